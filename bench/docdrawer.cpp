@@ -2,9 +2,9 @@
 // resolution, beside a plain QPainter drawing the same pictures with the
 // same transforms (smooth).
 #include "BenchDocument.h"
+#include "graphics/BitmapDrawContext.h"
 #include "model/BildManager.h"
 #include "model/ZadoveroDocument.h"
-#include "render/BitmapDrawContext.h"
 #include "render/DocDrawer.h"
 
 #include <QGuiApplication>

@@ -10,8 +10,8 @@
 // timed as an external command per iteration (real time, including reading
 // and writing the PNG files) next to a plain read/write of the same file.
 
-#include "render/BitmapDrawContext.h"
-#include "render/ShadowBitmap.h"
+#include "graphics/BitmapDrawContext.h"
+#include "graphics/ShadowBitmap.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -10,8 +10,8 @@
 #include "editor/MainViewPainter.h"
 #include "editor/Tracker.h"
 #include "editor/ViewMapping.h"
-#include "render/BitmapDrawContext.h"
-#include "render/ShadowBitmap.h"
+#include "graphics/BitmapDrawContext.h"
+#include "graphics/ShadowBitmap.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -15,7 +15,7 @@
 // every kind of element (written by the model tests when
 // LUMARBO_PROJECT_SEEDS names a folder).
 
-#include "app/Errors.h"
+#include "base/Errors.h"
 #include "model/BildManager.h"
 #include "model/ZadoveroDocument.h"
 #include "storage/DataFile.h"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/ServiceSlot.h"
+
 #include <QString>
 
 #include <memory>
@@ -15,8 +17,9 @@ class TUndoManager;
 
 // Owner of the process-wide single objects. main creates one before the
 // main window and destroys it before the application object; tests create
-// their own. The global accessors (VQRegistry(), Localizer(), InfoAusgabe(),
-// Prompter(), ...) reach the current one.
+// their own. It installs itself behind the global accessors that live with
+// each service (VQRegistry(), Localizer(), InfoAusgabe(), Prompter(),
+// GetBildManager(), GetUndoManager()), so lower layers never see this class.
 class TServices {
 public:
     struct TOptions {
@@ -58,4 +61,12 @@ private:
     std::unique_ptr<TBildmanager> BildManagerObj;
     std::unique_ptr<TUndoManager> UndoManagerObj;
     TServices* Previous = nullptr;
+    // Declared after the objects: the accessors are withdrawn before the
+    // remaining objects are freed.
+    TServiceSlot<TVQRegIniFile>::TInstall RegistrySlot{[this]() -> TVQRegIniFile& { return Registry(); }};
+    TServiceSlot<TLocalizer>::TInstall LocalizerSlot{[this]() -> TLocalizer& { return Localizer(); }};
+    TServiceSlot<TInfoAusgabe>::TInstall InfoSlot{[this]() -> TInfoAusgabe& { return Info(); }};
+    TServiceSlot<IPrompter>::TInstall PrompterSlot{[this]() -> IPrompter& { return Prompter(); }};
+    TServiceSlot<TBildmanager>::TInstall BildManagerSlot{[this]() -> TBildmanager& { return BildManager(); }};
+    TServiceSlot<TUndoManager>::TInstall UndoManagerSlot{[this]() -> TUndoManager& { return UndoManager(); }};
 };

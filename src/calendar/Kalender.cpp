@@ -1,6 +1,5 @@
 #include "calendar/Kalender.h"
 
-#include "app/Services.h"
 #include "calendar/KalenderBesondereTage.h"
 #include "i18n/Localizer.h"
 #include "storage/DataFile.h"
@@ -45,7 +44,7 @@ TFont FromRecord(const TFontRecord& r)
 QString DefaultText(const char* key)
 {
     const QString german = QString::fromUtf8(key);
-    if (!TServices::Exists())
+    if (!HasLocalizer())
         return german;
     return Localizer().Lookup(QStringLiteral("Default"), german, german);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Colors.h"
-#include "render/Font.h"
+#include "base/Colors.h"
+#include "graphics/Font.h"
 
 #include <QDate>
 #include <QString>

@@ -1,9 +1,9 @@
 #include "calendar/KalenderPainter.h"
 
-#include "app/Arith.h"
-#include "app/Format.h"
+#include "base/Arith.h"
+#include "base/Format.h"
 #include "calendar/KalenderBesondereTage.h"
-#include "render/DrawContext.h"
+#include "graphics/DrawContext.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "calendar/Kalender.h"
-#include "render/Transformation.h"
+#include "graphics/Transformation.h"
 
 #include <QDate>
 

@@ -1,13 +1,12 @@
 #include "editor/MainViewPainter.h"
 
-#include "app/Colors.h"
-#include "app/Errors.h"
-#include "app/Services.h"
+#include "base/Colors.h"
+#include "base/Errors.h"
 #include "editor/Tracker.h"
 #include "editor/ViewMapping.h"
+#include "graphics/BitmapDrawContext.h"
 #include "i18n/Localizer.h"
 #include "model/ZadoveroDocument.h"
-#include "render/BitmapDrawContext.h"
 #include "render/DocDrawer.h"
 
 #include <QLinearGradient>
@@ -40,7 +39,7 @@ constexpr TMarkerRect kFirstPageMarkers[] = {
 
 QString CoverText()
 {
-    if (!TServices::Exists())
+    if (!HasLocalizer())
         return QString::fromLatin1(kCover);
     TLocalizer& localizer = Localizer();
     // Registered once per translator; a translator without it still falls

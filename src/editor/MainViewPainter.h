@@ -6,8 +6,8 @@
 // the first-page marker and the tracker. The view widget copies the bitmap
 // to the screen; tests and the benchmark call this directly.
 
-#include "app/Colors.h"
-#include "render/Transformation.h"
+#include "base/Colors.h"
+#include "graphics/Transformation.h"
 
 #include <QImage>
 #include <QSize>

@@ -1,9 +1,9 @@
 #include "editor/Tracker.h"
 
-#include "app/Arith.h"
-#include "app/Colors.h"
-#include "render/DrawContext.h"
-#include "render/Transformation.h"
+#include "base/Arith.h"
+#include "base/Colors.h"
+#include "graphics/DrawContext.h"
+#include "graphics/Transformation.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #include "editor/ViewMapping.h"
 
-#include "app/Arith.h"
+#include "base/Arith.h"
 #include "model/ZadoveroDocument.h"
 
 #include <algorithm>

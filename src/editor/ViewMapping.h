@@ -6,7 +6,7 @@
 // under a window point. The view widget only forwards its events here, so
 // all of this is tested without a window.
 
-#include "render/Transformation.h"
+#include "graphics/Transformation.h"
 
 #include <QLoggingCategory>
 

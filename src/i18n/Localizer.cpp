@@ -1,12 +1,12 @@
 #include "i18n/Localizer.h"
 
-#include "app/Codec1252.h"
-#include "app/Errors.h"
-#include "app/Format.h"
-#include "app/Prompts.h"
-#include "app/Services.h"
-#include "app/VQRegistry.h"
-#include "app/WaitCursor.h"
+#include "base/Codec1252.h"
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "base/Prompts.h"
+#include "base/ServiceSlot.h"
+#include "base/VQRegistry.h"
+#include "base/WaitCursor.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -504,7 +504,12 @@ void TLocalizer::WriteCollection(const QString& fileName) const
     file.SaveToFile(fileName);
 }
 
+bool HasLocalizer()
+{
+    return TServiceSlot<TLocalizer>::Installed();
+}
+
 TLocalizer& Localizer()
 {
-    return TServices::Instance().Localizer();
+    return TServiceSlot<TLocalizer>::Get();
 }

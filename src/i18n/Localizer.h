@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MyMemIniFile.h"
+#include "base/MyMemIniFile.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -132,3 +132,6 @@ private:
 };
 
 TLocalizer& Localizer();
+// False in code that runs without the program's services; such code
+// uses the German texts.
+bool HasLocalizer();

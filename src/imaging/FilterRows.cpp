@@ -1,6 +1,6 @@
 #include "imaging/FilterRows.h"
 
-#include "app/Arith.h"
+#include "base/Arith.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "imaging/HSLUtil.h"
 
-#include "app/Arith.h"
-#include "app/Errors.h"
+#include "base/Arith.h"
+#include "base/Errors.h"
 #include "imaging/HSLPixel.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #include "imaging/RoteAugen.h"
 
-#include "app/Arith.h"
+#include "base/Arith.h"
 #include "imaging/FilterRows.h"
 #include "imaging/HSLUtil.h"
 

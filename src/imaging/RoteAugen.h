@@ -4,7 +4,7 @@
 // stroke on the picture and the arithmetic of the dialog's zoomable,
 // scrollable view.
 
-#include "app/Colors.h"
+#include "base/Colors.h"
 #include "imaging/PixPinsel.h"
 
 #include <QImage>

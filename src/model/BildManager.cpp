@@ -1,13 +1,13 @@
 #include "model/BildManager.h"
 
-#include "app/Arith.h"
-#include "app/Errors.h"
-#include "app/Format.h"
-#include "app/InfoAusgabe.h"
-#include "app/Services.h"
-#include "app/WaitCursor.h"
+#include "base/Arith.h"
+#include "base/Errors.h"
+#include "base/Format.h"
+#include "base/InfoAusgabe.h"
+#include "base/ServiceSlot.h"
+#include "base/WaitCursor.h"
+#include "graphics/Transformation.h"
 #include "i18n/Localizer.h"
-#include "render/Transformation.h"
 #include "storage/DataFile.h"
 
 #include <QDateTime>
@@ -35,14 +35,14 @@ void Log(const char* text, const QVariantList& args = {})
 QString Tr(const char* german, const QVariantList& args)
 {
     const QString key = QString::fromUtf8(german);
-    if (TServices::Exists())
+    if (HasLocalizer())
         return Localizer().TranslateFmt(QStringLiteral("Default"), key, args);
     return Format(key, args);
 }
 
 void Progress(const char* german, int number)
 {
-    if (TServices::Exists())
+    if (HasInfoAusgabe())
         InfoAusgabe().SetInfo(Tr(german, {number}));
 }
 
@@ -652,5 +652,5 @@ void TBildmanager::SaveToDataFile(TCustomDataFile& file, const QString& path)
 
 TBildmanager& GetBildManager()
 {
-    return TServices::Instance().BildManager();
+    return TServiceSlot<TBildmanager>::Get();
 }

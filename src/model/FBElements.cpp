@@ -1,12 +1,12 @@
 // Elements, element lists and picture links of the document model.
 
-#include "app/Arith.h"
+#include "base/Arith.h"
 #include "calendar/Kalender.h"
 #include "calendar/KalenderPainter.h"
+#include "graphics/ShadowBitmap.h"
 #include "model/BildManager.h"
 #include "model/FrameOutline.h"
 #include "model/ZadoveroDocument.h"
-#include "render/ShadowBitmap.h"
 #include "storage/DataFile.h"
 
 #include <QImage>

@@ -1,6 +1,6 @@
 #include "model/FrameOutline.h"
 
-#include "app/Arith.h"
+#include "base/Arith.h"
 
 #include <cmath>
 

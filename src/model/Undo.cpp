@@ -1,6 +1,6 @@
 #include "model/Undo.h"
 
-#include "app/Services.h"
+#include "base/ServiceSlot.h"
 
 #include "model/BildManager.h"
 #include "model/ZadoveroDocument.h"
@@ -785,5 +785,5 @@ void TUndoManager::Clear()
 
 TUndoManager& GetUndoManager()
 {
-    return TServices::Instance().UndoManager();
+    return TServiceSlot<TUndoManager>::Get();
 }

@@ -1,7 +1,7 @@
 #include "model/ZadoveroColor.h"
 
-#include "app/Codec1252.h"
-#include "app/VQRegistry.h"
+#include "base/Codec1252.h"
+#include "base/VQRegistry.h"
 
 #include <QIODevice>
 #include <QtEndian>

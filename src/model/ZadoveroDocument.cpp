@@ -1,9 +1,8 @@
 #include "model/ZadoveroDocument.h"
 
-#include "app/Arith.h"
-#include "app/Format.h"
-#include "app/InfoAusgabe.h"
-#include "app/Services.h"
+#include "base/Arith.h"
+#include "base/Format.h"
+#include "base/InfoAusgabe.h"
 #include "calendar/Kalender.h"
 #include "i18n/Localizer.h"
 #include "model/BildManager.h"
@@ -53,24 +52,24 @@ const char* const kTexts[] = {
 QString Tr(const char* german)
 {
     const QString key = QString::fromUtf8(german);
-    return TServices::Exists() ? Localizer().Lookup(kSection, key, key) : key;
+    return HasLocalizer() ? Localizer().Lookup(kSection, key, key) : key;
 }
 
 QString TrFmt(const char* german, const QVariantList& args)
 {
     const QString key = QString::fromUtf8(german);
-    return TServices::Exists() ? Localizer().TranslateFmt(kSection, key, args) : Format(key, args);
+    return HasLocalizer() ? Localizer().TranslateFmt(kSection, key, args) : Format(key, args);
 }
 
 void Info(const QString& text)
 {
-    if (TServices::Exists())
+    if (HasInfoAusgabe())
         InfoAusgabe().SetInfo(text);
 }
 
 QString TranslateId(const QString& value)
 {
-    if (value.left(3) == QLatin1String("ID_") && TServices::Exists())
+    if (value.left(3) == QLatin1String("ID_") && HasLocalizer())
         return Localizer().Translate(value);
     return value;
 }
@@ -282,7 +281,7 @@ TFBDocument::TFBDocument(TBildmanager* store)
         store = FOwnStore.get();
     }
     FStore = store;
-    if (TServices::Exists())
+    if (HasLocalizer())
         RegisterDocumentTexts(Localizer());
     Clear();
 }

@@ -5,10 +5,10 @@
 // Every editing, drawing, printing, storing and undo path works on these
 // classes.
 
-#include "app/Colors.h"
+#include "base/Colors.h"
 #include "calendar/KalenderBesondereTage.h"
+#include "graphics/Transformation.h"
 #include "model/OwningList.h"
-#include "render/Transformation.h"
 
 #include <QString>
 

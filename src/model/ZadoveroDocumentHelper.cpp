@@ -1,9 +1,9 @@
 #include "model/ZadoveroDocumentHelper.h"
 
-#include "app/Colors.h"
+#include "base/Colors.h"
 #include "calendar/Kalender.h"
+#include "graphics/FontCache.h"
 #include "i18n/Localizer.h"
-#include "richtext/FontCache.h"
 
 #include <algorithm>
 #include <initializer_list>

@@ -1,8 +1,8 @@
 #include "model/ZadoveroPageTemplate.h"
 
-#include "app/Arith.h"
-#include "app/Codec1252.h"
-#include "render/BitmapDrawContext.h"
+#include "base/Arith.h"
+#include "base/Codec1252.h"
+#include "graphics/BitmapDrawContext.h"
 
 #include <QIODevice>
 #include <QImage>

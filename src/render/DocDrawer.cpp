@@ -1,15 +1,15 @@
 #include "render/DocDrawer.h"
 
-#include "app/Arith.h"
-#include "app/Codec1252.h"
-#include "app/Colors.h"
-#include "app/Errors.h"
+#include "base/Arith.h"
+#include "base/Codec1252.h"
+#include "base/Colors.h"
+#include "base/Errors.h"
+#include "graphics/BitmapDrawContext.h"
+#include "graphics/DrawContext.h"
+#include "graphics/ShadowBitmap.h"
 #include "model/BildManager.h"
 #include "model/FrameOutline.h"
 #include "model/ZadoveroDocument.h"
-#include "render/BitmapDrawContext.h"
-#include "render/DrawContext.h"
-#include "render/ShadowBitmap.h"
 #include "richtext/RTFDrawer.h"
 
 #include <QImage>

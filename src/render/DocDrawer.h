@@ -8,7 +8,7 @@
 //     thumbnail; any other value: no picture content (borders still show);
 //   printing: no page rectangle and no outline of empty frames.
 
-#include "render/Transformation.h"
+#include "graphics/Transformation.h"
 
 class TDrawContext;
 class TFBDocument;

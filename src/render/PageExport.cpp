@@ -1,10 +1,10 @@
 #include "render/PageExport.h"
 
-#include "app/Arith.h"
-#include "app/Colors.h"
-#include "app/Errors.h"
+#include "base/Arith.h"
+#include "base/Colors.h"
+#include "base/Errors.h"
+#include "graphics/BitmapDrawContext.h"
 #include "model/ZadoveroDocument.h"
-#include "render/BitmapDrawContext.h"
 #include "render/DocDrawer.h"
 
 #include <QDir>

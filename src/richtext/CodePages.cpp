@@ -1,6 +1,6 @@
 #include "richtext/CodePages.h"
 
-#include "app/Codec1252.h"
+#include "base/Codec1252.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "richtext/RTFDrawer.h"
 
-#include "app/Arith.h"
-#include "render/DrawContext.h"
-#include "richtext/FontCache.h"
+#include "base/Arith.h"
+#include "graphics/DrawContext.h"
+#include "graphics/FontCache.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/Font.h"
+#include "graphics/Font.h"
 #include "richtext/RTFParser.h"
 
 #include <functional>

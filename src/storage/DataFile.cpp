@@ -1,7 +1,7 @@
 #include "storage/DataFile.h"
 
-#include "app/Arith.h"
-#include "app/Codec1252.h"
+#include "base/Arith.h"
+#include "base/Codec1252.h"
 
 #include <QBuffer>
 #include <QDir>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Colors.h"
-#include "app/Errors.h"
+#include "base/Colors.h"
+#include "base/Errors.h"
 
 #include <QByteArray>
 #include <QDateTime>

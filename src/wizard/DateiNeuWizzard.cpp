@@ -1,6 +1,6 @@
 #include "wizard/DateiNeuWizzard.h"
 
-#include "app/Errors.h"
+#include "base/Errors.h"
 #include "i18n/Localizer.h"
 #include "model/ZadoveroDocument.h"
 #include "model/ZadoveroDocumentHelper.h"

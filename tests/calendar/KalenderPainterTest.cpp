@@ -1,8 +1,8 @@
 #include "RecordingContext.h"
-#include "app/Arith.h"
+#include "base/Arith.h"
 #include "calendar/KalenderBesondereTage.h"
 #include "calendar/KalenderPainter.h"
-#include "render/BitmapDrawContext.h"
+#include "graphics/BitmapDrawContext.h"
 
 #include <QDir>
 #include <QLocale>

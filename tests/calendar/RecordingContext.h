@@ -1,6 +1,6 @@
 #pragma once
 
-#include "render/DrawContext.h"
+#include "graphics/DrawContext.h"
 
 #include <memory>
 #include <vector>

@@ -2,10 +2,10 @@
 
 #include "editor/Tracker.h"
 #include "editor/ViewMapping.h"
+#include "graphics/BitmapDrawContext.h"
 #include "model/BildManager.h"
 #include "model/DocumentTestUtil.h"
 #include "model/ZadoveroDocument.h"
-#include "render/BitmapDrawContext.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>

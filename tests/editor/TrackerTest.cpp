@@ -4,9 +4,9 @@
 
 #include "editor/Tracker.h"
 
-#include "render/BitmapDrawContext.h"
-#include "render/Canvas.h"
-#include "render/DrawContext.h"
+#include "graphics/BitmapDrawContext.h"
+#include "graphics/Canvas.h"
+#include "graphics/DrawContext.h"
 
 #include <QImage>
 

@@ -1,5 +1,5 @@
-#include "app/Errors.h"
-#include "app/VQRegistry.h"
+#include "base/Errors.h"
+#include "base/VQRegistry.h"
 #include "i18n/Localizer.h"
 #include "support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "model/BildManager.h"
 
-#include "app/Errors.h"
-#include "app/InfoAusgabe.h"
+#include "base/Errors.h"
+#include "base/InfoAusgabe.h"
 #include "model/PictureTestUtil.h"
 #include "storage/DataFile.h"
 #include "support/TestSupport.h"

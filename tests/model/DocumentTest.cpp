@@ -1,14 +1,14 @@
 // The document model: spreads, page operations, elements, picture
 // references and links.
 
-#include "app/Errors.h"
+#include "base/Errors.h"
 #include "calendar/Kalender.h"
 #include "i18n/Localizer.h"
 #include "model/BildManager.h"
+#include "model/DocumentTestUtil.h"
 #include "model/FrameOutline.h"
 #include "model/ZadoveroDocument.h"
 #include "storage/DataFile.h"
-#include "model/DocumentTestUtil.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>

@@ -1,7 +1,7 @@
 // Fills: the drag record, the colour question and the custom colours, and
 // the named colour list.
 
-#include "app/VQRegistry.h"
+#include "base/VQRegistry.h"
 #include "i18n/Localizer.h"
 #include "model/ZadoveroColor.h"
 #include "model/ZadoveroDocumentHelper.h"

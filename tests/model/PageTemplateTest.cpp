@@ -1,7 +1,7 @@
 // Page templates: re-laying a page or a spread, the drag record and the
 // preview.
 
-#include "app/Codec1252.h"
+#include "base/Codec1252.h"
 #include "model/BildManager.h"
 #include "model/ZadoveroPageTemplate.h"
 #include "support/TestSupport.h"

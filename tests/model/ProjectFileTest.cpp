@@ -1,13 +1,13 @@
 // Saving and opening projects: keys, defaults, version upgrades, hostile
 // files and crash-safe saving.
 
-#include "app/InfoAusgabe.h"
+#include "base/InfoAusgabe.h"
 #include "calendar/Kalender.h"
 #include "i18n/Localizer.h"
 #include "model/BildManager.h"
+#include "model/DocumentTestUtil.h"
 #include "model/ZadoveroDocument.h"
 #include "storage/DataFile.h"
-#include "model/DocumentTestUtil.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>

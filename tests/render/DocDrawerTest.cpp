@@ -1,11 +1,11 @@
 // Page drawing: pages and elements are rendered into bitmaps and sampled
 // away from edges.
 #include "calendar/Kalender.h"
+#include "graphics/BitmapDrawContext.h"
+#include "graphics/ShadowBitmap.h"
 #include "model/BildManager.h"
 #include "model/ZadoveroDocument.h"
-#include "render/BitmapDrawContext.h"
 #include "render/DocDrawer.h"
-#include "render/ShadowBitmap.h"
 #include "support/TestSupport.h"
 
 #include <QColor>

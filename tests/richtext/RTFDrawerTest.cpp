@@ -1,7 +1,7 @@
 #include "richtext/RTFDrawer.h"
 
-#include "render/DrawContext.h"
-#include "richtext/FontCache.h"
+#include "graphics/DrawContext.h"
+#include "graphics/FontCache.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Prompts.h"
 #include "app/Services.h"
+#include "base/Prompts.h"
 
 #include <QString>
 #include <QStringList>

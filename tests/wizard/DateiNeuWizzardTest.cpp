@@ -1,7 +1,7 @@
 // The product catalogue of the new-project wizard, its navigation and the
 // set-up of the chosen product, without the window.
 
-#include "app/Errors.h"
+#include "base/Errors.h"
 #include "calendar/Kalender.h"
 #include "i18n/Localizer.h"
 #include "model/ZadoveroDocument.h"

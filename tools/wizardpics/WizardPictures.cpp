@@ -16,16 +16,16 @@
 // set in the installed C059, Z003 and Liberation Sans faces, so another
 // machine may write slightly different bytes.
 
-#include "app/Arith.h"
-#include "app/Codec1252.h"
-#include "app/Colors.h"
-#include "app/Errors.h"
 #include "app/Services.h"
+#include "base/Arith.h"
+#include "base/Codec1252.h"
+#include "base/Colors.h"
+#include "base/Errors.h"
 #include "calendar/Kalender.h"
+#include "graphics/BitmapDrawContext.h"
 #include "model/BildManager.h"
 #include "model/ZadoveroDocument.h"
 #include "model/ZadoveroDocumentHelper.h"
-#include "render/BitmapDrawContext.h"
 #include "render/DocDrawer.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "app/ui/DlgInfo.h"
 
-#include "app/FileInfo.h"
 #include "app/Services.h"
+#include "base/FileInfo.h"
 
 #include <QLabel>
 #include <QPushButton>

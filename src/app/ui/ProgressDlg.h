@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/InfoAusgabe.h"
+#include "base/InfoAusgabe.h"
 #include "i18n/ui/LocalizerForm.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 #include "calendar/ui/DlgFeiertagGeburtstag.h"
 
-#include "app/Prompts.h"
+#include "base/Prompts.h"
 #include "calendar/KalenderBesondereTage.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "editor/ui/ZadoveroMainview.h"
 
 #include "editor/Multicaster.h"
+#include "graphics/BitmapDrawContext.h"
 #include "model/ZadoveroDocument.h"
-#include "render/BitmapDrawContext.h"
 
 #include "editor/ui/TrackerCursors.h"
 

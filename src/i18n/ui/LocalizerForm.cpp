@@ -1,6 +1,5 @@
 #include "i18n/ui/LocalizerForm.h"
 
-#include "app/Services.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -247,7 +246,7 @@ TLocalizerForm::TLocalizerForm(QWidget* form, QString formClass)
 
 TLocalizerForm::~TLocalizerForm()
 {
-    if (Registered && TServices::Exists())
+    if (Registered && HasLocalizer())
         Localizer().RemoveForm(this);
 }
 

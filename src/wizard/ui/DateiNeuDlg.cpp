@@ -1,6 +1,6 @@
 #include "wizard/ui/DateiNeuDlg.h"
 
-#include "app/ui/Command.h"
+#include "base/ui/Command.h"
 
 #include <QDate>
 #include <QEvent>

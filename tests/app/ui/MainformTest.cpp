@@ -1,9 +1,9 @@
-#include "app/InfoAusgabe.h"
-#include "app/VQRegistry.h"
-#include "app/ui/Command.h"
 #include "app/ui/Mainform.h"
 #include "app/ui/ProgressDlg.h"
-#include "app/Errors.h"
+#include "base/Errors.h"
+#include "base/InfoAusgabe.h"
+#include "base/VQRegistry.h"
+#include "base/ui/Command.h"
 #include "support/TestSupport.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 // The colour dialog behind a fill's own colour: custom colours go in from
 // the stored lines and come back as lines the next start reads.
 
-#include "app/VQRegistry.h"
+#include "base/VQRegistry.h"
 #include "model/ZadoveroColor.h"
 #include "model/ui/ColorPrompt.h"
 #include "support/TestSupport.h"

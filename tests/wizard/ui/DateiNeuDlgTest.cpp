@@ -1,7 +1,7 @@
 // The wizard window driven without a modal loop: shown, clicked and typed at
 // through synthetic input events, its result read afterwards.
 
-#include "app/Errors.h"
+#include "base/Errors.h"
 #include "calendar/Kalender.h"
 #include "i18n/Localizer.h"
 #include "model/ZadoveroDocument.h"

@@ -1,0 +1,7 @@
+#include "base/DefaultWerte.h"
+
+TDefaultWerte::TDefaultWerte()
+    : Font(QStringLiteral("Arial"))
+{
+    Font.setPointSize(12);
+}
