@@ -7,6 +7,7 @@
 #include "base/FileInfo.h"
 #include "base/FloatingPoint.h"
 #include "base/VQRegistry.h"
+#include "calendar/HolidayCommand.h"
 #include "calendar/Kalender.h"
 #include "i18n/Localizer.h"
 #include "model/ZadoveroDocument.h"
@@ -17,6 +18,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTextStream>
 #include <QThread>
 #include <QTimer>
 
@@ -37,6 +39,9 @@ void PrintHelp()
         "  --export-png PROJECT.tpb OUTDIR [--dpi N]\n"
         "                   write every spread of the project as a PNG picture into\n"
         "                   OUTDIR (default 150 dpi) without opening a window\n"
+        "  --holidays REGION YEAR [--lang ID] [--all] | --holidays list\n"
+        "                   print the holidays of a region (--all: with the notable\n"
+        "                   days), or the region codes, without opening a window\n"
         "  --version        print the program version and exit\n"
         "  --help           print this help and exit\n"
         "  /RESWRITE        collect all interface texts into lumarbo.txt beside the program\n");
@@ -106,6 +111,15 @@ int RunLumarbo(int argc, char** argv)
         std::printf("Lumarbo %s\n", qPrintable(TFileInfo(QStringLiteral("lumarbo")).RegistryText()));
         return 0;
     }
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--holidays") == 0) {
+            QStringList args;
+            for (int j = i + 1; j < argc; ++j)
+                args << QString::fromLocal8Bit(argv[j]);
+            QTextStream out(stdout);
+            QTextStream err(stderr);
+            return RunHolidayCommand(args, out, err);
+        }
     // The export draws pages without any window, also where no display
     // exists; the platform must be chosen before the application object.
     if (HasOption(argc, argv, "--export-png"))
