@@ -460,3 +460,12 @@ void AddRegionHolidays(TKalenderTageListe& list, const THolidayRules& rules, con
     for (const THolidayEntry& entry : rules.Compute(region, year, language, withNotable))
         list.Add(entry.Name, QStringLiteral(", "), entry.Date);
 }
+
+QString DefaultHolidayRegion(const THolidayRules& rules, int interfaceLanguage, const QString& territoryCode)
+{
+    if (const THolidayRegion* region = rules.FindRegion(territoryCode); region && region->IsCountry())
+        return region->Code;
+    static const char* const countries[HolidayLanguageCount] = {"DE", "GB", "FR", "IT", "ES", "NL"};
+    const QString code = QLatin1String(countries[HolidayLanguageOfInterface(interfaceLanguage)]);
+    return rules.FindRegion(code) ? code : rules.Regions().front().Code;
+}

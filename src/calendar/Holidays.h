@@ -107,6 +107,11 @@ private:
     THolidayNames FSubstituteSuffix;
 };
 
+// The region to offer a user who has not chosen one yet: the country of
+// his locale (territoryCode, ISO 3166-1) when the rules know it, else the
+// country of his interface language.
+QString DefaultHolidayRegion(const THolidayRules& rules, int interfaceLanguage, const QString& territoryCode);
+
 // The computed days of a region added to list, names of one date joined by
 // ", ".
 void AddRegionHolidays(TKalenderTageListe& list, const THolidayRules& rules, const THolidayRegion& region,

@@ -325,6 +325,22 @@ TEST(HolidayRules, YearsOutsideTheEasterRangeComputeNothing)
     EXPECT_FALSE(Rules().Compute(Region("DE"), 4099, hlGerman, true).empty());
 }
 
+TEST(HolidayRules, DefaultRegionFromLocaleCountryElseInterfaceLanguage)
+{
+    const struct {
+        int InterfaceLanguage;
+        const char* Territory;
+        const char* Expected;
+    } cases[] = {
+        {0, "AT", "AT"}, {1, "IE", "IE"}, {2, "CH", "CH"}, {1, "US", "GB"}, {0, "", "DE"},
+        {2, "", "FR"},   {3, "", "IT"},   {4, "", "ES"},   {9, "", "NL"},   {6, "PL", "GB"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DefaultHolidayRegion(Rules(), c.InterfaceLanguage, QString::fromLatin1(c.Territory)),
+                  QString::fromLatin1(c.Expected))
+            << c.InterfaceLanguage << " " << c.Territory;
+}
+
 TEST(HolidayCommand, PrintsTheDaysOfARegionAndYear)
 {
     int status = -1;
