@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLocale>
 
@@ -87,6 +88,7 @@ TDlgFeiertagGeburtstag::TDlgFeiertagGeburtstag(QWidget* parent, int month, int y
     }
     FillColumn(colFeiertage, Feiertage);
     FillColumn(colGeburtstage, Geburtstage);
+    sg->viewport()->installEventFilter(this);
     // A cursor moved onto a date goes on to the holiday cell of its row.
     connect(sg, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
         if (row >= 0 && column == colDatum)
@@ -168,10 +170,13 @@ void TDlgFeiertagGeburtstag::AfterTranslate()
     SizeColumns();
 }
 
-void TDlgFeiertagGeburtstag::resizeEvent(QResizeEvent* event)
+bool TDlgFeiertagGeburtstag::eventFilter(QObject* watched, QEvent* event)
 {
-    QDialog::resizeEvent(event);
-    SizeColumns();
+    // The grid's own size counts, not the dialog's: a child hidden until
+    // the dialog is shown gets its new size only after the dialog's resize.
+    if (watched == sg->viewport() && event->type() == QEvent::Resize)
+        SizeColumns();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TDlgFeiertagGeburtstag::SizeColumns()

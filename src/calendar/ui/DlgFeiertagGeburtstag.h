@@ -55,7 +55,7 @@ public:
 protected:
     void RegisterTexts() override;
     void AfterTranslate() override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FillColumn(int column, const TKalenderTageListe& list);

@@ -4,6 +4,7 @@
 
 #include "storage/DataFile.h"
 
+#include <QApplication>
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
@@ -284,4 +285,20 @@ TEST_F(DlgFeiertagGeburtstagTest, OkTakesTheTextOfAnOpenEditor)
     editor->setText(QStringLiteral("Clara"));
     dlg->BtnOK->click();
     EXPECT_EQ(TextOf(Geburtstage, QDate(2024, 6, 1)), QStringLiteral("Clara"));
+}
+
+TEST_F(DlgFeiertagGeburtstagTest, HolidayAndBirthdayColumnsShareTheGridWhenShownAndResized)
+{
+    auto dlg = Open(1, 2025);
+    for (int width : {0, 900}) {
+        if (width)
+            dlg->resize(width, 600);
+        else
+            dlg->show();
+        QApplication::processEvents();
+        const int rest = dlg->sg->viewport()->width() - dlg->sg->columnWidth(0);
+        EXPECT_EQ(dlg->sg->columnWidth(1), rest / 2) << width;
+        EXPECT_EQ(dlg->sg->columnWidth(2), rest / 2) << width;
+        EXPECT_GT(dlg->sg->columnWidth(1), 100) << width;
+    }
 }
