@@ -1,6 +1,5 @@
 #include "calendar/ui/DlgFeiertagGeburtstag.h"
 
-#include "base/Errors.h"
 #include "base/Format.h"
 #include "base/Prompts.h"
 #include "base/VQRegistry.h"
@@ -116,8 +115,9 @@ TDlgFeiertagGeburtstag::TDlgFeiertagGeburtstag(QWidget* parent, int month, int y
     {
         // The last choice, else the user's country or language.
         const QString stored = VQRegistry().ReadString(kSettingsSection, kSettingRegion, QString());
+        const int interfaceLanguage = HasLocalizer() ? Localizer().CurrentLanguage : 0;
         if (stored.isEmpty() || !SelectRegion(stored))
-            SelectRegion(DefaultHolidayRegion(THolidayRules::BuiltIn(), HasLocalizer() ? Localizer().CurrentLanguage : 0,
+            SelectRegion(DefaultHolidayRegion(THolidayRules::BuiltIn(), interfaceLanguage,
                                               QLocale::territoryToCode(QLocale().territory())));
         CbBesondereTage->setChecked(VQRegistry().ReadBool(kSettingsSection, kSettingNotable, false));
     }
