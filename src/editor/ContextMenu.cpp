@@ -35,17 +35,16 @@ const char* const kTexts[] = {
     "Diese Dateien wurden nicht geladen:",
     "(Ordner)",
     "(kein Bild)",
-    "(nicht lesbar)",
 };
 
+// Asks the localizer itself: a new one may well live at the address of
+// one that is gone.
 void EnsureRegistered()
 {
-    static const TLocalizer* registered = nullptr;
     TLocalizer& localizer = Localizer();
-    if (registered != &localizer) {
+    QString text;
+    if (!localizer.DefaultTexts.FindString(QString::fromLatin1(kSection), QStringLiteral("Seite davor einfuegen"), text))
         RegisterEditTexts(localizer);
-        registered = &localizer;
-    }
 }
 
 } // namespace
@@ -54,6 +53,10 @@ void RegisterEditTexts(TLocalizer& localizer)
 {
     for (const char* text : kTexts)
         localizer.RegisterSectionText(QString::fromLatin1(kSection), QString::fromUtf8(text));
+    // The key was written without its umlaut long ago and stays so for the
+    // tables; the German text has it.
+    localizer.RegisterFormText(QString::fromLatin1(kSection), QStringLiteral("Seite davor einfuegen"),
+                               QStringLiteral("Seite davor einfügen"));
 }
 
 QString EditText(const char* german, const QVariantList& args)
