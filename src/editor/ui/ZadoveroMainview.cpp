@@ -5,6 +5,7 @@
 #include "model/ZadoveroDocument.h"
 
 #include "base/ui/Command.h"
+#include "editor/ui/BildRahmen.h"
 #include "editor/ui/TrackerCursors.h"
 
 #include <QContextMenuEvent>
@@ -48,6 +49,8 @@ TFBMainView::TFBMainView(TFBDocument* document, TMulticaster* multicaster, QWidg
     FMapping.Resize(viewport()->width(), viewport()->height());
     SyncScrollBars();
     FController = std::make_unique<TEditController>(*this, multicaster, this);
+    FFrameDialog = std::make_unique<TBildRahmenRunner>(this);
+    FController->SetFrameDialog(FFrameDialog.get());
     setAcceptDrops(true);
     viewport()->setAcceptDrops(true);
     FContextMenu = new QMenu(this);

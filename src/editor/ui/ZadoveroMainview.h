@@ -154,6 +154,7 @@ private:
     TTracker FTracker;
     TFBElement* FSelection = nullptr;
     int FCursorId = 0;
+    std::unique_ptr<IFrameDialog> FFrameDialog;
     std::unique_ptr<TEditController> FController;
     std::function<void()> FStructureHook;
     QMenu* FContextMenu = nullptr;
