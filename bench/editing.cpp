@@ -175,13 +175,21 @@ struct TEditBench {
     // step moves and the element stays in view.
     void Steps(benchmark::State& state, const TFBElement* el)
     {
+        // Every run starts from the same place, so the pan never sits at
+        // the edge where a step changes nothing.
+        Photo->SetOffsetX(0.5f);
+        Photo->SetOffsetY(0.5f);
+        Text->CenterX = 105;
+        Text->CenterY = 148;
+        View->InvalidateAll();
+        View->RepaintNow();
         const QPoint start = Centre(el);
         Ctl->MouseDown(ebLeft, 0, start.x(), start.y());
         // 1 when the press took the element (and the steps measure a drag).
         state.counters["dragging"] = Ctl->DragMode() == TDragMode::None ? 0 : 1;
         int i = 0;
         for (auto _ : state) {
-            const int dx = (i++ & 1) ? 0 : 12;
+            const int dx = (i++ & 1) ? -6 : 6;
             Ctl->MouseMove(0, start.x() + dx, start.y() + dx / 2);
             benchmark::DoNotOptimize(View->Bitmap.constBits());
         }

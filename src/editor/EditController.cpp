@@ -642,6 +642,17 @@ void TEditController::TurnPicture(TFBPictureElement& frame, int direction)
 // ---------------------------------------------------------------------------
 // Context menu
 
+void TEditController::PrepareKeyboardMenu()
+{
+    EndDrag();
+    FRightElement = FView.Selection();
+    FRightPage = FRightElement ? FRightElement->Page : nullptr;
+    if (!FRightPage) {
+        const std::vector<TFBPage*> pages = FView.Mapping().Pages();
+        FRightPage = pages.empty() ? nullptr : pages.front();
+    }
+}
+
 std::vector<TMenuItem> TEditController::ContextMenu() const
 {
     TContextMenuInput in;

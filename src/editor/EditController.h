@@ -147,6 +147,8 @@ public:
     // True when the key was taken.
     bool KeyDown(TEditKey key);
 
+    // The menu key: the menu for the selection (or the view's page).
+    void PrepareKeyboardMenu();
     // The context menu for the last right click.
     std::vector<TMenuItem> ContextMenu() const;
     void RunMenuCommand(TMenuCommand command);

@@ -393,8 +393,13 @@ void TFBMainView::keyPressEvent(QKeyEvent* event)
 
 void TFBMainView::contextMenuEvent(QContextMenuEvent* event)
 {
-    // The right press has opened the menu already.
+    // A right press has opened the menu already; the menu key opens it for
+    // the selection, in the middle of the view.
     event->accept();
+    if (event->reason() != QContextMenuEvent::Keyboard)
+        return;
+    RunCommand([this] { FController->PrepareKeyboardMenu(); });
+    OpenContextMenu(viewport()->mapToGlobal(viewport()->rect().center()));
 }
 
 void TFBMainView::focusOutEvent(QFocusEvent* event)

@@ -103,6 +103,18 @@ TEST_F(EditViewTest, ARightPressOpensOneMenuAndTheContextMenuEventAddsNone)
     EXPECT_EQ(texts.first(), QStringLiteral("Ausrichtung wechseln"));
     EXPECT_TRUE(texts.contains(QStringLiteral("Seite davor einfügen")));
     EXPECT_FALSE(texts.contains(QStringLiteral("Löschen")));
+
+    // The menu key opens it for the selection.
+    View->ContextMenuWidget()->hide();
+    View->Select(AddElement<TFBTextElement>(Doc.Pages.Items(0), 100, 100, 60, 20));
+    QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(0, 0), View->viewport()->mapToGlobal(QPoint(0, 0)));
+    QApplication::sendEvent(View->viewport(), &key);
+    EXPECT_EQ(OpenMenus(), 1);
+    texts.clear();
+    for (QAction* a : View->ContextMenuWidget()->actions())
+        if (!a->isSeparator())
+            texts << a->text();
+    EXPECT_EQ(texts, QStringList({QStringLiteral("Löschen")}));
 }
 
 TEST_F(EditViewTest, AFileManagerDropEndsAsACopy)
