@@ -62,22 +62,30 @@ void FileList(const QByteArray& payload, bool clipart)
     Check(DecodeFileList(EncodeFileList(*paths)) == writable);
 }
 
-void UriList(const QByteArray& payload)
+void CheckPaths(const std::optional<QStringList>& paths)
 {
-    QMimeData mime;
-    mime.setData(QString::fromLatin1(DragFormat::UriList), payload);
-    const std::optional<QStringList> paths = UriListFromMime(mime);
-    Check(paths == DecodeUriList(payload));
     if (!paths)
         return;
-    // Never more names than lines, and none that could split or cut a
-    // list further on.
+    // No name that could split or cut a list further on.
     Check(paths->size() <= kMaxDragListEntries);
     for (const QString& p : *paths)
         Check(!p.isEmpty() && !p.contains(QLatin1Char('\n')) && !p.contains(QLatin1Char('\r'))
               && !p.contains(QChar(0)));
-    // What a file list could not carry is not a valid file list either.
-    Check(DecodeFileList(payload).has_value());
+}
+
+void UriList(const QByteArray& payload)
+{
+    const std::optional<QStringList> paths = DecodeUriList(payload);
+    CheckPaths(paths);
+    // What a file list refuses is no URI list either.
+    if (paths)
+        Check(DecodeFileList(payload).has_value());
+    // Inside one process Qt keeps this format as parsed URLs and writes
+    // them anew, so the mime route sees other bytes; it must hold the same
+    // rules.
+    QMimeData mime;
+    mime.setData(QString::fromLatin1(DragFormat::UriList), payload);
+    CheckPaths(UriListFromMime(mime));
 }
 
 void Fill(const QByteArray& payload)
