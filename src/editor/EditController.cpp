@@ -715,8 +715,14 @@ void TEditController::RunFilter(TFBPictureElement& frame, TPictureFilter filter)
 {
     if (!FFilterRunner || !HasPicturePixels(frame))
         return;
-    if (!FFilterRunner(frame, filter))
+    // A cancelled dialog leaves nothing behind, also when its record was
+    // pushed before the question.
+    const int records = GetUndoManager().Count();
+    if (!FFilterRunner(frame, filter)) {
+        while (GetUndoManager().Count() > records)
+            GetUndoManager().DropLast();
         return;
+    }
     FView.InvalidateElement(&frame);
     Report(&frame, frame.Page);
 }
@@ -1053,7 +1059,8 @@ void TEditController::DropFiles(const QStringList& files, bool fromFileManager, 
         }
     }
     if (!pictures.isEmpty())
-        LoadFilesIntoFrames(pictures, frame);
+        LoadFiles(pictures, frame, skipped);
+    // One message for everything that was not loaded.
     if (!skipped.isEmpty())
         ShowLoadFailures(skipped);
     if (FView.Selection())
@@ -1069,12 +1076,19 @@ void TEditController::ShowLoadFailures(const QStringList& failures)
 
 void TEditController::LoadFilesIntoFrames(const QStringList& paths, TFBPictureElement* first)
 {
+    QStringList failures;
+    LoadFiles(paths, first, failures);
+    if (!failures.isEmpty())
+        ShowLoadFailures(failures);
+}
+
+void TEditController::LoadFiles(const QStringList& paths, TFBPictureElement* first, QStringList& failures)
+{
     TFBDocument* doc = Document();
     if (!doc || !first || paths.isEmpty())
         return;
     FLoading = true;
     FView.BeginBusy();
-    QStringList failures;
     try {
         TFBPictureElement* frame = first;
         const int count = int(paths.size());
@@ -1136,8 +1150,6 @@ void TEditController::LoadFilesIntoFrames(const QStringList& paths, TFBPictureEl
     FView.HideMessagePanel();
     FView.EndBusy();
     FLoading = false;
-    if (!failures.isEmpty())
-        ShowLoadFailures(failures);
 }
 
 void TEditController::DropTemplate(const std::shared_ptr<TFBPageTemplate>& pageTemplate, const TTarget& target)

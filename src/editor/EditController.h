@@ -239,6 +239,8 @@ private:
     void DropPic(std::int64_t frameId, bool exchange, const TTarget& target);
     void DropClipart(const QString& file, const TTarget& target);
     TFBPictureElement* SourceFrame(std::int64_t frameId) const;
+    // The loading itself; the names that failed are appended to failures.
+    void LoadFiles(const QStringList& paths, TFBPictureElement* first, QStringList& failures);
     void ShowLoadFailures(const QStringList& failures);
 
     IEditView& FView;

@@ -583,7 +583,10 @@ TEST_F(ContextMenuTest, ItemsFollowWhatLiesUnderTheRightClick)
 
     // The filters open once their runner is installed, and a cancelled one
     // changes nothing.
-    Ctl->SetFilterRunner([](TFBPictureElement&, TPictureFilter) { return false; });
+    Ctl->SetFilterRunner([](TFBPictureElement& frame, TPictureFilter) {
+        GetUndoManager().AddBildFilter(frame);
+        return false;
+    });
     FilledFrame(Page(1), 100, 100, 80, 60);
     Press(View->At(Page(1), 100, 100), ebRight);
     for (const TMenuItem& item : Ctl->ContextMenu()) {
@@ -595,6 +598,7 @@ TEST_F(ContextMenuTest, ItemsFollowWhatLiesUnderTheRightClick)
     Ctl->RunMenuCommand(C::FilterHSL);
     EXPECT_EQ(static_cast<int>(Changed.size()), before);
     EXPECT_FALSE(Doc.Modified);
+    EXPECT_EQ(Undo().Count(), 0);
     // The German table shows the key of "before" with its umlaut.
     EXPECT_EQ(MenuItemText(TMenuItem {C::InsertPageBefore, QStringLiteral("Seite davor einfuegen"), true}),
               QStringLiteral("Seite davor einfügen"));
@@ -996,7 +1000,8 @@ TEST_F(DropTest, FileManagerDropsSkipFoldersAndOtherFilesNamingThem)
     uris.setData(QStringLiteral("text/uri-list"),
                  "# a comment\r\n" + QUrl::fromLocalFile(folder).toEncoded() + "\r\n"
                      + QUrl::fromLocalFile(text).toEncoded() + "\r\nhttps://example.org/x.jpg\r\n"
-                     + QUrl::fromLocalFile(picture).toEncoded() + "\r\n");
+                     + QUrl::fromLocalFile(picture).toEncoded() + "\r\n"
+                     + QUrl::fromLocalFile(Svc.TempPath(QStringLiteral("gone.png"))).toEncoded() + "\r\n");
     Svc.Prompts().Questions.clear();
     EXPECT_EQ(DropAt(uris, View->At(Page(1), 60, 60)), TDropEffect::Copy);
     EXPECT_TRUE(frame->HasPicture());
@@ -1005,6 +1010,7 @@ TEST_F(DropTest, FileManagerDropsSkipFoldersAndOtherFilesNamingThem)
     const QString message = Svc.Prompts().Questions[0].Text;
     EXPECT_TRUE(message.contains(folder));
     EXPECT_TRUE(message.contains(text));
+    EXPECT_TRUE(message.contains(QStringLiteral("gone.png"))) << "skipped and failed files share one message";
     EXPECT_FALSE(message.contains(QStringLiteral("example.org")));
 }
 
