@@ -127,28 +127,17 @@ struct TEditBench {
 
     TEditBench()
     {
-        Doc.ScreenMode = 1;
-        for (int i = 0; i < 4; ++i)
-            Doc.Pages.Add(std::make_unique<TFBPage>(&Doc));
-        int seed = 0;
-        for (int p : {1, 2}) {
-            TFBPage* page = Doc.Pages.Items(p);
-            for (int row = 0; row < 4; ++row)
-                for (int col = 0; col < 3; ++col) {
-                    TFBPictureElement* el = BenchAddPicture(Doc, page, 36 + col * 69.0f, 40 + row * 72.0f,
-                                                            62, 62, seed % 5 == 2 ? 6.0f : 0.0f, seed);
-                    ++seed;
-                    Doc.Bildmanager().GetBitmap(el->RefIndex());
-                    if (p == 1 && row == 1 && col == 1)
-                        Photo = el;
-                }
-            for (int t = 0; t < 3; ++t) {
-                TFBTextElement* text = BenchAddShadowText(page, 105, 76 + t * 72.0f, 150, 14);
-                if (p == 2 && t == 1)
+        BenchBuildBookSpread(
+            Doc,
+            [this](TFBPictureElement* el, int page, int row, int col) {
+                Doc.Bildmanager().GetBitmap(el->RefIndex());
+                if (page == 1 && row == 1 && col == 1)
+                    Photo = el;
+            },
+            [this](TFBTextElement* text, int page, int index) {
+                if (page == 2 && index == 1)
                     Text = text;
-            }
-            BenchAddClipart(Doc, page, 175, 270, 30, 30);
-        }
+            });
         View = std::make_unique<TBenchView>(Doc);
         View->Map.SetViewIndex(1);
         Ctl = std::make_unique<TEditController>(*View, nullptr, View.get());

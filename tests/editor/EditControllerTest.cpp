@@ -32,16 +32,6 @@
 
 namespace {
 
-QByteArray Saved(const TFBDocument& doc)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadWrite);
-    TMemoryDataFile file(buffer);
-    doc.SaveToFile(file);
-    return bytes;
-}
-
 // Installs a colour answer for the test's lifetime; nullopt cancels.
 class TColorAnswer {
 public:
