@@ -306,8 +306,11 @@ void TEditController::MoveElementTo(int x, int y)
         FView.Mapping().PageTransformation(page, to);
         const TPointF a = from.TransformPoint(PointF(0, 0));
         const TPointF b = to.TransformPoint(PointF(0, 0));
+        TFBPage* left = element->Page;
         doc->MoveElementToPage(element, page);
         FDownPoint += QPoint(RoundHalfEven(double(b.X) - a.X), RoundHalfEven(double(b.Y) - a.Y));
+        // The page it left changed too (its thumbnail in the page strip).
+        Report(nullptr, left);
     }
     const TPointF now = DocPoint(float(x), float(y));
     const TPointF down = DocPoint(float(FDownPoint.x()), float(FDownPoint.y()));
@@ -496,6 +499,7 @@ void TEditController::MoveElementBy(TFBElement& element, bool fromKeyboard, floa
     element.CenterY += dy;
     if (doc->ScreenMode == 1) {
         const int spread = page->SpreadIndex();
+
         const float shift = doc->PageWidth + doc->Stegbreite;
         if (spread > 0 && spread < doc->SpreadCount() - 1) {
             const bool left = page->IsLeftPage();
@@ -512,6 +516,8 @@ void TEditController::MoveElementBy(TFBElement& element, bool fromKeyboard, floa
             }
         }
     }
+    if (element.Page != page)
+        Report(nullptr, page);
     if (auto* own = dynamic_cast<TUndoElementSizePos*>(record))
         own->AddDestination(element);
     if (FView.Selection() == &element) {

@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -290,6 +291,9 @@ TEST_F(EditControllerTest, MovingATextToTheOtherPageAndBack)
     ASSERT_EQ(Undo().Count(), 1);
     ASSERT_FALSE(Changed.empty());
     EXPECT_EQ(Changed.back().second, Page(2));
+    // The page it left is reported as well, so its thumbnail follows.
+    EXPECT_NE(std::find(Changed.begin(), Changed.end(), std::make_pair<TFBElement*, TFBPage*>(nullptr, Page(1))),
+              Changed.end());
 
     Undo().Undo(Doc);
     EXPECT_EQ(Page(2)->Elementlist.Count(), 0);
