@@ -412,8 +412,13 @@ bool TFBMainView::event(QEvent* event)
 {
     // A shortcut (save, undo, new ...) pressed during a mouse drag acts on
     // a finished drag, never on half of one.
-    if (event->type() == QEvent::ShortcutOverride && FController->DragMode() != TDragMode::None)
-        RunCommand([this] { FController->EndDrag(); });
+    if (event->type() == QEvent::ShortcutOverride && FController->DragMode() != TDragMode::None) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool shortcut = (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+                              || (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F35);
+        if (shortcut)
+            RunCommand([this] { FController->EndDrag(); });
+    }
     return TPaintWindow::event(event);
 }
 

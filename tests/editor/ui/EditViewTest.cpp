@@ -16,6 +16,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -86,6 +87,28 @@ TEST_F(EditViewTest, ADoubleClickStartsNothing)
     EXPECT_EQ(text->CenterX, 100);
     EXPECT_EQ(GetUndoManager().Count(), 0);
     EXPECT_FALSE(Doc.Modified);
+}
+
+TEST_F(EditViewTest, KeysDuringADragLeaveItButAShortcutFinishesItFirst)
+{
+    TFBTextElement* text = AddElement<TFBTextElement>(Doc.Pages.Items(0), 100, 100, 60, 20);
+    const QPoint p = At(100, 100);
+    const auto key = [&](QEvent::Type type, int k, Qt::KeyboardModifiers m) {
+        QKeyEvent e(type, k, m);
+        QApplication::sendEvent(View.get(), &e);
+    };
+    Mouse(QEvent::MouseButtonPress, p);
+    Mouse(QEvent::MouseMove, p + QPoint(20, 0));
+    const float x = text->CenterX;
+    key(QEvent::ShortcutOverride, Qt::Key_Left, Qt::NoModifier);
+    key(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    EXPECT_EQ(View->Controller().DragMode(), TDragMode::MoveElement);
+    EXPECT_EQ(text->CenterX, x);
+    // Ctrl+S, Ctrl+Z and the like act on a finished drag.
+    key(QEvent::ShortcutOverride, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(View->Controller().DragMode(), TDragMode::None);
+    Mouse(QEvent::MouseButtonRelease, p + QPoint(20, 0));
+    EXPECT_EQ(GetUndoManager().Count(), 1);
 }
 
 TEST_F(EditViewTest, ARightPressOpensOneMenuAndTheContextMenuEventAddsNone)
