@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -123,9 +124,33 @@ TFilterSliderModel::TEditResult TFilterSliderModel::EditChanged(const QString& t
     if (!result.Parsed)
         return result;
     result.Changed = SetPosition(typed);
-    if (std::abs(FPosition - typed) > RewriteTolerance)
+    if (std::abs(FPosition - typed) > RewriteTolerance && !WithinReach(text))
         result.Rewrite = Text();
     return result;
+}
+
+bool TFilterSliderModel::WithinReach(const QString& text) const
+{
+    // The values the text can still become when the user types on: more
+    // fractional digits move it by less than one unit of its last digit;
+    // without a separator it can still grow without bound ("0" can become
+    // "0,5").
+    const QString plain = text.trimmed();
+    bool ok = false;
+    const double value = ParseText(plain, &ok);
+    if (!ok)
+        return false;
+    const double low = std::abs(value);
+    double high = std::numeric_limits<double>::infinity();
+    const qsizetype separator = plain.indexOf(FSeparator);
+    if (separator >= 0)
+        high = low + std::pow(10.0, -double(plain.size() - separator - 1));
+    const TModeSpec& s = Spec(FMode);
+    // [low, high], or [-high, -low] for a negative text; closed, so that
+    // "0,0" on the way to "0,05" stays until the last digit.
+    if (plain.startsWith(QLatin1Char('-')))
+        return -low >= s.Min && -high <= s.Max;
+    return low <= s.Max && high >= s.Min;
 }
 
 int TFilterSliderModel::ThumbCenter(int left, int right) const

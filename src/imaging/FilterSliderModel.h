@@ -84,6 +84,8 @@ public:
 private:
     double Clamp(double position) const;
     double ParseText(const QString& text, bool* ok) const;
+    // Whether typing on could still bring the text into the range.
+    bool WithinReach(const QString& text) const;
 
     TSliderMode FMode;
     QChar FSeparator;

@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(FilterSliderModel, TypedTextSetsThePositionAndIsRewrittenOnlyWhenClamped)
+TEST(FilterSliderModel, TypedTextSetsThePositionAndIsRewrittenWhenOutOfReach)
 {
     struct TCase {
         TSliderMode Mode;
@@ -32,6 +32,15 @@ TEST(FilterSliderModel, TypedTextSetsThePositionAndIsRewrittenOnlyWhenClamped)
         {smExpo, u',', "3.25", false, 1, nullptr},
         // a clamp within rounding noise keeps the text
         {smExpo, u'.', "0.0999999999", true, 0.1, nullptr},
+        // text that typing on can still bring into the range stays, so
+        // "0,5" can be typed digit by digit
+        {smExpo, u',', "0", true, 0.1, nullptr},
+        {smExpo, u',', "0,", true, 0.1, nullptr},
+        {smExpo, u',', "0,0", true, 0.1, nullptr},
+        {smExpo, u',', "0,00", true, 0.1, "0,10"},
+        {smExpo, u'.', "-1", true, 0.1, "0.10"},
+        {smLinear, u'.', "-10", true, -10, nullptr},
+        {smLinear, u'.', "100.5", true, 100, "100"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Typed);

@@ -14,6 +14,7 @@
 #include "base/ui/Command.h"
 #include "editor/Multicaster.h"
 #include "editor/ui/ZadoveroMainview.h"
+#include "imaging/ui/RetouchDialogRunner.h"
 #include "model/Undo.h"
 #include "model/ZadoveroColor.h"
 #include "model/ZadoveroDocument.h"
@@ -117,6 +118,7 @@ TMaster::TMaster(QWidget* parent)
     UpdateUndoCommands();
 
     InstallColorDialogAsker(this);
+    InstallRetouchDialogRunner(this);
     LoadCustomColors(QStringLiteral("CustomColors"));
 
     InitLocalizer();
