@@ -152,11 +152,21 @@ QImage MakeFilterPreview(const QImage& picture, int angle, QSize box)
     return RotateImage90(scaled, a);
 }
 
+TProgressThrottle::TProgressThrottle(std::function<void(int)> show, int intervalMs)
+    : Show(std::move(show))
+    , Interval(std::chrono::milliseconds(intervalMs))
+{
+}
+
 void TProgressThrottle::operator()(int percent)
 {
     if (percent == FLast)
         return;
+    const auto now = std::chrono::steady_clock::now();
+    if (FLast >= 0 && percent < 100 && now - Shown < Interval)
+        return;
     FLast = percent;
+    Shown = now;
     if (Show)
         Show(percent);
 }

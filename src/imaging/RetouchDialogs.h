@@ -12,6 +12,7 @@
 #include <QSize>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -70,14 +71,19 @@ QSize FitPreviewSize(QSize picture, QSize box);
 QImage MakeFilterPreview(const QImage& picture, int angle, QSize box);
 
 // The progress bar of the filter dialogs' OK: the filters report every
-// row; the bar is only told (and repainted) when the percentage moved.
+// row, but a repaint of the bar costs about as much as filtering many rows.
+// The bar is told the first percentage at once, then a new one at most every
+// interval, and 100 always, so that it follows the filter at the screen's
+// pace without slowing it down.
 class TProgressThrottle {
 public:
-    explicit TProgressThrottle(std::function<void(int percent)> show) : Show(std::move(show)) {}
+    explicit TProgressThrottle(std::function<void(int percent)> show, int intervalMs = 15);
     void operator()(int percent);
     int Last() const { return FLast; }
 
 private:
     std::function<void(int)> Show;
-    int FLast = -2;
+    std::chrono::steady_clock::duration Interval;
+    std::chrono::steady_clock::time_point Shown;
+    int FLast = -1;
 };

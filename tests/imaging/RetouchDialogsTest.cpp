@@ -134,17 +134,29 @@ TEST(RetouchDialogs, QuarterTurns)
         EXPECT_EQ(QuarterTurnAngle(angle), quarter) << angle;
 }
 
-TEST(RetouchDialogs, ProgressIsShownOnlyWhenThePercentageMoves)
+TEST(RetouchDialogs, ProgressIsShownWhenThePercentageMovesAtMostOncePerInterval)
 {
-    std::vector<int> shown;
-    TProgressThrottle throttle([&](int p) { shown.push_back(p); });
-    QImage pic = Noise(50, 400, 1);
-    ApplyFilterDialog(TRetouchDialog::SWCol, pic, {0, 0}, std::ref(throttle));
-    ASSERT_EQ(shown.size(), 101u);
-    EXPECT_EQ(shown.front(), 0);
-    EXPECT_EQ(shown.back(), 100);
-    for (std::size_t i = 1; i < shown.size(); ++i)
-        EXPECT_GT(shown[i], shown[i - 1]);
+    struct TCase {
+        int IntervalMs;
+        std::vector<int> Expected; // empty: every percentage once
+    } const cases[] = {
+        {0, {}},
+        {3600000, {0, 100}}, // the first at once, then only the end
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.IntervalMs);
+        std::vector<int> shown;
+        TProgressThrottle throttle([&](int p) { shown.push_back(p); }, c.IntervalMs);
+        QImage pic = Noise(50, 400, 1);
+        ApplyFilterDialog(TRetouchDialog::SWCol, pic, {0, 0}, std::ref(throttle));
+        if (!c.Expected.empty()) {
+            EXPECT_EQ(shown, c.Expected);
+            continue;
+        }
+        ASSERT_EQ(shown.size(), 101u);
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i], int(i));
+    }
 }
 
 TEST(RetouchDialogs, RunnerIsReplacedAndCancelsWhenMissing)
