@@ -6,9 +6,9 @@
 //                       values, ready to be shown; the goal is well within a
 //                       60-Hz frame (16.7 ms);
 //   Open/<angle>        making the before preview when the dialog opens;
-//   OK/<dialog>/...     OK on the full picture with the progress bar
-//                       following (a bar of the dialog's size painted at
-//                       every new percentage) against the bare filter;
+//   OK/<dialog>         OK on the full picture with the progress bar
+//                       following (a bar of the dialog's size painted as the
+//                       dialog's throttle asks) against the bare filter;
 //   IM/...              ImageMagick's convert doing the same kind of work on
 //                       the preview-sized and on the full picture, as a whole
 //                       process and net of its read and write (the same
@@ -26,6 +26,7 @@
 #include <QPainter>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -96,6 +97,13 @@ std::map<std::string, double>& Results()
     return r;
 }
 
+// Best times of the OK runs: with the progress bar, bare (ms).
+std::map<std::string, std::pair<double, double>>& Counters()
+{
+    static std::map<std::string, std::pair<double, double>> c;
+    return c;
+}
+
 // "Preview/HSL", "Open/angle:90": without the iteration and timing parts.
 std::string Key(const benchmark::BenchmarkName& name)
 {
@@ -146,30 +154,44 @@ void Open(benchmark::State& state)
     }
 }
 
-// OK: the full picture, with or without the progress bar.
-void Ok(benchmark::State& state, const TDialogCase& c, bool progress)
+// OK: the full picture with the progress bar and the bare filter, taken in
+// turns so that both meet the same load; the best run of each counts.
+void Ok(benchmark::State& state, const TDialogCase& c)
 {
     const QImage& pic = Photo();
     QImage work = pic.copy();
     QImage bar(BarSize, QImage::Format_ARGB32_Premultiplied);
     int repaints = 0;
-    TProgressThrottle throttle([&](int percent) {
-        QPainter p(&bar);
-        p.fillRect(bar.rect(), QColor(230, 230, 230));
-        p.fillRect(QRect(0, 0, BarSize.width() * percent / 100, BarSize.height()), QColor(40, 110, 200));
-        ++repaints;
-    });
+    double bestBare = 1e9, bestBar = 1e9;
+    bool barFirst = false;
     for (auto _ : state) {
-        std::memcpy(work.bits(), pic.constBits(), std::size_t(pic.sizeInBytes()));
-        state.SetIterationTime(Seconds([&] {
-            if (progress)
-                ApplyFilterDialog(c.Dialog, work, c.Values, std::ref(throttle));
-            else
-                ApplyFilterDialog(c.Dialog, work, c.Values);
-        }));
+        const auto bare = [&] {
+            std::memcpy(work.bits(), pic.constBits(), std::size_t(pic.sizeInBytes()));
+            const double t = Seconds([&] { ApplyFilterDialog(c.Dialog, work, c.Values); });
+            bestBare = std::min(bestBare, t);
+            return t;
+        };
+        const auto withBar = [&] {
+            std::memcpy(work.bits(), pic.constBits(), std::size_t(pic.sizeInBytes()));
+            TProgressThrottle throttle([&](int percent) {
+                QPainter p(&bar);
+                p.fillRect(bar.rect(), QColor(230, 230, 230));
+                p.fillRect(QRect(0, 0, BarSize.width() * percent / 100, BarSize.height()),
+                           QColor(40, 110, 200));
+                ++repaints;
+            });
+            const double t = Seconds([&] { ApplyFilterDialog(c.Dialog, work, c.Values, std::ref(throttle)); });
+            bestBar = std::min(bestBar, t);
+            return t;
+        };
+        barFirst = !barFirst;
+        const double t = barFirst ? withBar() + bare() : bare() + withBar();
+        state.SetIterationTime(t);
     }
-    if (progress)
-        state.counters["repaints"] = double(repaints) / double(state.iterations());
+    state.counters["bare_ms"] = bestBare * 1e3;
+    state.counters["progress_ms"] = bestBar * 1e3;
+    state.counters["repaints"] = double(repaints) / double(state.iterations());
+    Counters()[std::string("OK/") + c.Name] = {bestBar * 1e3, bestBare * 1e3};
 }
 
 // ---- ImageMagick -----------------------------------------------------------------
@@ -231,11 +253,8 @@ void Register()
         const std::string n = c.Name;
         benchmark::RegisterBenchmark(("Preview/" + n).c_str(), Preview, c)
             ->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("OK/" + n + "/progress").c_str(), Ok, c, true)
-            ->UseManualTime()->Iterations(c.Dialog == TRetouchDialog::HSL ? 8 : 30)
-            ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("OK/" + n + "/bare").c_str(), Ok, c, false)
-            ->UseManualTime()->Iterations(c.Dialog == TRetouchDialog::HSL ? 8 : 30)
+        benchmark::RegisterBenchmark(("OK/" + n).c_str(), Ok, c)
+            ->UseManualTime()->Iterations(c.Dialog == TRetouchDialog::HSL ? 10 : 40)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RegisterBenchmark("Open", Open)
@@ -273,13 +292,12 @@ void PrintSummary()
         std::printf("%-6s %8.3f %7.1f%% %12.1f %12.2f %10.1f\n", c.Name, ours, 100 * ours / FrameMs, im,
                     net, net > 0 && ours > 0 ? net / ours : -1.0);
     }
-    std::printf("\nOK on the full picture, ms\n");
+    std::printf("\nOK on the full picture, ms (best of the runs taken in turns)\n");
     std::printf("%-6s %10s %10s %10s %12s %12s\n", "dialog", "progress", "bare", "overhead", "IM whole",
                 "IM net");
     const double fullBase = Ms("IM/full/baseline");
     for (const TDialogCase& c : Cases) {
-        const double withBar = Ms(std::string("OK/") + c.Name + "/progress");
-        const double bare = Ms(std::string("OK/") + c.Name + "/bare");
+        const auto [withBar, bare] = Counters()[std::string("OK/") + c.Name];
         const double im = Ms(std::string("IM/full/") + c.Name + "");
         std::printf("%-6s %10.2f %10.2f %9.1f%% %12.1f %12.1f\n", c.Name, withBar, bare,
                     bare > 0 ? 100 * (withBar - bare) / bare : -1.0, im,

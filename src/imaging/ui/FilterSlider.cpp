@@ -4,8 +4,6 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
 #include <QValidator>
 #include <qdrawutil.h>
 
@@ -268,10 +266,11 @@ void TFilterSlider::paintEvent(QPaintEvent*)
     const QBrush highlight(pal.color(QPalette::Highlight));
     qDrawShadePanel(&p, knob, pal, false, 1, &highlight);
 
+    // Drawn by hand: some styles show focus frames only after the
+    // keyboard moved the focus, but a clicked slider takes keys as well.
     if (hasFocus()) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        focus.rect = QRect(left - 4, 0, right - left + 9, height());
-        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &p, this);
+        p.setPen(QPen(pal.color(QPalette::WindowText), 1, Qt::DotLine));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRect(left - 4, 0, right - left + 8, height() - 1));
     }
 }
