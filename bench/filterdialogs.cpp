@@ -16,65 +16,35 @@
 //
 //   nice bench_filterdialogs                       (summary at the end)
 
+#include "FilterBench.h"
 #include "imaging/RetouchDialogs.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
-#include <QFile>
 #include <QImage>
 #include <QPainter>
-#include <QTemporaryDir>
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
-#include <memory>
-#include <random>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
-constexpr int PicW = 2272;
-constexpr int PicH = 1704;
+using namespace filterbench;
+
 const QSize PreviewBox(300, 225);
 // The dialog's progress bar at 96 dpi.
 const QSize BarSize(609, 16);
-const char* const Convert = "/usr/bin/convert";
 constexpr double FrameMs = 1000.0 / 60;
-
-// Smooth gradients, a soft highlight and sensor noise: colours vary as in
-// a photograph, so the HSL filter meets every kind of pixel.
-const QImage& Photo()
-{
-    static const QImage pic = [] {
-        QImage img(PicW, PicH, QImage::Format_RGB32);
-        std::mt19937 rng(7);
-        std::normal_distribution<float> grain(0, 5);
-        const auto byte = [](float f) { return int(std::clamp(f, 0.0f, 255.0f)); };
-        for (int y = 0; y < PicH; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-            const float v = float(y) / PicH;
-            for (int x = 0; x < PicW; ++x) {
-                const float u = float(x) / PicW;
-                const float light = std::exp(-((u - 0.6f) * (u - 0.6f) + (v - 0.4f) * (v - 0.4f)) * 9);
-                row[x] = qRgb(byte(70 + 140 * u * (1 - v) + 50 * light + grain(rng)),
-                              byte(110 + 60 * std::cos(u * 7) * v + 30 * light + grain(rng)),
-                              byte(160 - 120 * v + 60 * light + grain(rng)));
-            }
-        }
-        return img;
-    }();
-    return pic;
-}
 
 const QImage& BeforePreview()
 {
-    static const QImage preview = MakeFilterPreview(Photo(), 0, PreviewBox);
+    static const QImage preview = MakeFilterPreview(Picture(), 0, PreviewBox);
     return preview;
 }
 
@@ -91,42 +61,11 @@ const TDialogCase Cases[] = {
     {"SWCol", TRetouchDialog::SWCol, {-80, -40}, "-colorspace gray -fill 'hsl(36,30%,50%)' -tint 100"},
 };
 
-std::map<std::string, double>& Results()
-{
-    static std::map<std::string, double> r;
-    return r;
-}
-
 // Best times of the OK runs: with the progress bar, bare (ms).
 std::map<std::string, std::pair<double, double>>& Counters()
 {
     static std::map<std::string, std::pair<double, double>> c;
     return c;
-}
-
-// "Preview/HSL", "Open/angle:90": without the iteration and timing parts.
-std::string Key(const benchmark::BenchmarkName& name)
-{
-    return name.args.empty() ? name.function_name : name.function_name + "/" + name.args;
-}
-
-class TCollectingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.iterations > 0 && !run.error_occurred && run.run_type == Run::RT_Iteration)
-                Results()[Key(run.run_name)] = run.real_accumulated_time / double(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-template <typename F>
-double Seconds(F&& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 // ---- Ours ----------------------------------------------------------------------
@@ -148,7 +87,7 @@ void Open(benchmark::State& state)
     const int angle = int(state.range(0));
     for (auto _ : state) {
         state.SetIterationTime(Seconds([&] {
-            const QImage preview = MakeFilterPreview(Photo(), angle, PreviewBox);
+            const QImage preview = MakeFilterPreview(Picture(), angle, PreviewBox);
             benchmark::DoNotOptimize(preview.constBits());
         }));
     }
@@ -158,7 +97,7 @@ void Open(benchmark::State& state)
 // turns so that both meet the same load; the best run of each counts.
 void Ok(benchmark::State& state, const TDialogCase& c)
 {
-    const QImage& pic = Photo();
+    const QImage& pic = Picture();
     QImage work = pic.copy();
     QImage bar(BarSize, QImage::Format_ARGB32_Premultiplied);
     int repaints = 0;
@@ -196,55 +135,12 @@ void Ok(benchmark::State& state, const TDialogCase& c)
 
 // ---- ImageMagick -----------------------------------------------------------------
 
-// Both pictures as MPC files (ImageMagick's memory-mapped cache) in memory
-// when there is a memory folder, so the disk takes no part.
-struct TMagickFiles {
-    std::unique_ptr<QTemporaryDir> Dir;
-    std::string Full, Small, Out;
-    bool Ok = false;
-};
-
-const TMagickFiles& MagickFiles()
-{
-    static const TMagickFiles files = [] {
-        TMagickFiles f;
-        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
-                                                                       : QDir::tempPath();
-        f.Dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/lumarbo-dlgbench-XXXXXX"));
-        if (!f.Dir->isValid() || !QFile::exists(QString::fromLatin1(Convert)))
-            return f;
-        const auto store = [&](const QImage& img, const char* name, std::string& mpc) {
-            const QString ppm = f.Dir->filePath(QString::fromLatin1(name) + QStringLiteral(".ppm"));
-            if (!img.convertToFormat(QImage::Format_RGB888).save(ppm, "PPM"))
-                return false;
-            mpc = f.Dir->filePath(QString::fromLatin1(name) + QStringLiteral(".mpc")).toStdString();
-            const std::string cmd = std::string(Convert) + " '" + ppm.toStdString() + "' '" + mpc + "'";
-            return std::system(cmd.c_str()) == 0;
-        };
-        f.Out = f.Dir->filePath(QStringLiteral("out.mpc")).toStdString();
-        f.Ok = store(Photo(), "full", f.Full) && store(BeforePreview(), "small", f.Small);
-        return f;
-    }();
-    return files;
-}
-
 void Magick(benchmark::State& state, bool full, const char* operation)
 {
-    const TMagickFiles& files = MagickFiles();
-    if (!files.Ok) {
-        state.SkipWithError("ImageMagick's convert is not available");
-        return;
-    }
-    const std::string cmd = std::string(Convert) + " '" + (full ? files.Full : files.Small) + "' " +
-                            operation + " '" + files.Out + "'";
-    for (auto _ : state) {
-        int rc = 0;
-        state.SetIterationTime(Seconds([&] { rc = std::system(cmd.c_str()); }));
-        if (rc != 0) {
-            state.SkipWithError("convert failed");
-            break;
-        }
-    }
+    static TMagickFiles files;
+    static const std::string fullIn = files.Stage(Picture(), "full");
+    static const std::string smallIn = files.Stage(BeforePreview(), "small");
+    RunMagick(state, full ? fullIn : smallIn, files.Output(), operation);
 }
 
 void Register()
@@ -312,12 +208,5 @@ void PrintSummary()
 int main(int argc, char** argv)
 {
     Register();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    TCollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintSummary();
-    benchmark::Shutdown();
-    return 0;
+    return filterbench::RunAndSummarize(argc, argv, PrintSummary);
 }
