@@ -6,6 +6,7 @@
 
 #include <QButtonGroup>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QLoggingCategory>
 #include <QMouseEvent>
 #include <QPainter>
@@ -113,6 +114,7 @@ TRedEyeScrollView::TRedEyeScrollView(QWidget* parent)
     : QAbstractScrollArea(parent)
     , FState(std::make_unique<TRedEyeViewState>(QSize()))
 {
+    setFocusPolicy(Qt::StrongFocus);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     horizontalScrollBar()->setSingleStep(ScrollStep);
@@ -278,6 +280,18 @@ void TRedEyeScrollView::wheelEvent(QWheelEvent* event)
         event->accept();
     else
         QAbstractScrollArea::wheelEvent(event);
+}
+
+void TRedEyeScrollView::keyPressEvent(QKeyEvent* event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Plus || key == Qt::Key_Minus) {
+        const QPoint middle(viewport()->width() / 2, viewport()->height() / 2);
+        WheelAt(middle, key == Qt::Key_Plus ? -1 : 1, true);
+        event->accept();
+        return;
+    }
+    QAbstractScrollArea::keyPressEvent(event);
 }
 
 bool TRedEyeScrollView::viewportEvent(QEvent* event)

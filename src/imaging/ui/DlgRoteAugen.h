@@ -16,7 +16,8 @@ class QToolButton;
 // The zoomable, scrollable picture of the red-eye dialog. Only the visible
 // part is drawn, nearest-neighbour, so pixels show as squares and a zoom
 // of 20 never needs a picture 20 times the size. The brush outline is drawn
-// over the picture in the paint event, with the mouse cursor hidden.
+// over the picture in the paint event, with the mouse cursor hidden. "+"
+// and "-" zoom at the middle of the view, for the keyboard.
 class TRedEyeScrollView : public QAbstractScrollArea {
     Q_OBJECT
 public:
@@ -44,6 +45,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     bool viewportEvent(QEvent* event) override;
 
 private:

@@ -314,6 +314,11 @@ TEST_F(RedEyeDialogUi, ZoomShowsSquarePixelsAndTheOutlineGoesWithTheMouse)
                       QPoint(0, -120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(Viewport(), &wheel);
     EXPECT_DOUBLE_EQ(dialog.ScrollBox->State().Zoom(), 3.375);
+    // The keyboard zooms too.
+    KeyClick(dialog.ScrollBox, Qt::Key_Plus, QStringLiteral("+"));
+    EXPECT_DOUBLE_EQ(dialog.ScrollBox->State().Zoom(), 3.375 * 1.5);
+    KeyClick(dialog.ScrollBox, Qt::Key_Minus, QStringLiteral("-"));
+    EXPECT_DOUBLE_EQ(dialog.ScrollBox->State().Zoom(), 3.375);
 
     const QImage shown = Viewport()->grab().toImage();
     const QPoint scroll = dialog.ScrollBox->ScrollPosition();
