@@ -155,15 +155,18 @@ QImage MakeFilterPreview(const QImage& picture, int angle, QSize box)
 TProgressThrottle::TProgressThrottle(std::function<void(int)> show, int intervalMs)
     : Show(std::move(show))
     , Interval(std::chrono::milliseconds(intervalMs))
+    , Shown(std::chrono::steady_clock::now())
 {
 }
 
 void TProgressThrottle::operator()(int percent)
 {
-    if (percent == FLast)
+    // Most rows repeat the percentage of the row before.
+    if (percent == FSeen)
         return;
+    FSeen = percent;
     const auto now = std::chrono::steady_clock::now();
-    if (FLast >= 0 && percent < 100 && now - Shown < Interval)
+    if (percent < 100 && now - Shown < Interval)
         return;
     FLast = percent;
     Shown = now;

@@ -72,9 +72,9 @@ QImage MakeFilterPreview(const QImage& picture, int angle, QSize box);
 
 // The progress bar of the filter dialogs' OK: the filters report every
 // row, but a repaint of the bar costs about as much as filtering many rows.
-// The bar is told the first percentage at once, then a new one at most every
-// interval, and 100 always, so that it follows the filter at the screen's
-// pace without slowing it down.
+// The bar is told a new percentage at most once per interval (counted from
+// the start) and 100 always, so it follows a long filter at the screen's
+// pace and costs a short one a single repaint.
 class TProgressThrottle {
 public:
     explicit TProgressThrottle(std::function<void(int percent)> show, int intervalMs = 15);
@@ -86,4 +86,5 @@ private:
     std::chrono::steady_clock::duration Interval;
     std::chrono::steady_clock::time_point Shown;
     int FLast = -1;
+    int FSeen = -1;
 };

@@ -141,7 +141,7 @@ TEST(RetouchDialogs, ProgressIsShownWhenThePercentageMovesAtMostOncePerInterval)
         std::vector<int> Expected; // empty: every percentage once
     } const cases[] = {
         {0, {}},
-        {3600000, {0, 100}}, // the first at once, then only the end
+        {3600000, {100}}, // a short filter: only the end
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.IntervalMs);
