@@ -119,8 +119,6 @@ void TDlgFilter::Arrange(const std::vector<QPushButton*>& extra)
     BtnOK->setGeometry(right - s(2 * ButtonWidth + Margin), s(ButtonY), s(ButtonWidth),
                        s(ButtonHeight));
     ProgressBar->setGeometry(s(Margin), s(ProgressY), s(DialogWidth - 2 * Margin), s(ProgressHeight));
-
-    setTabOrder(Sliders.empty() ? static_cast<QWidget*>(BtnReset) : Sliders.front(), BtnReset);
     InitLocalizer();
 }
 

@@ -7,6 +7,9 @@
 #include <QValidator>
 #include <qdrawutil.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 constexpr int GrooveTop = 4;
@@ -41,7 +44,6 @@ TFilterSlider::TFilterSlider(QWidget* parent)
     , Model(smLinear, QLocale().decimalPoint().isEmpty() ? QChar(u'.') : QLocale().decimalPoint().at(0))
 {
     setFocusPolicy(Qt::StrongFocus);
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
     FEdit = new QLineEdit(this);
     FEdit->setObjectName(QStringLiteral("Edit"));
     FEdit->setValidator(new TCharValidator(Model, FEdit));
