@@ -11,91 +11,22 @@
 //   nice bench_filters                      (summary at the end)
 //   nice bench_filters --benchmark_filter=Lumarbo
 
+#include "FilterBench.h"
 #include "imaging/FilterRows.h"
 #include "imaging/PictureFilter.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QDir>
-#include <QFile>
 #include <QImage>
-#include <QString>
-#include <QTemporaryDir>
 
-#include <chrono>
-#include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <map>
-#include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-constexpr int PicW = 2272;
-constexpr int PicH = 1704;
-const char* const Convert = "/usr/bin/convert";
-
-// A photograph-like picture: smooth colour gradients, a few soft blobs and
-// sensor noise, so that colours vary as in real photographs.
-const QImage& Picture()
-{
-    static const QImage pic = [] {
-        QImage img(PicW, PicH, QImage::Format_RGB32);
-        std::mt19937 rng(42);
-        std::normal_distribution<float> noise(0, 6);
-        for (int y = 0; y < PicH; ++y) {
-            auto* row = reinterpret_cast<QRgb*>(img.scanLine(y));
-            for (int x = 0; x < PicW; ++x) {
-                const float u = float(x) / PicW;
-                const float v = float(y) / PicH;
-                const float blob = std::exp(-((u - 0.3f) * (u - 0.3f) + (v - 0.6f) * (v - 0.6f)) * 12);
-                const float r = 60 + 150 * u + 40 * blob + noise(rng);
-                const float g = 90 + 100 * v * (1 - u) + 30 * std::sin(u * 9) + noise(rng);
-                const float b = 140 - 100 * v + 90 * blob + noise(rng);
-                const auto c = [](float f) { return int(std::clamp(f, 0.0f, 255.0f)); };
-                row[x] = qRgb(c(r), c(g), c(b));
-            }
-        }
-        return img;
-    }();
-    return pic;
-}
-
-// Seconds per iteration of each benchmark, for the summary.
-std::map<std::string, double>& Results()
-{
-    static std::map<std::string, double> r;
-    return r;
-}
-
-// "Lumarbo/HSL/path:1/threads:2", "IM/HSL", "Floor/memcpy".
-std::string Key(const benchmark::BenchmarkName& name)
-{
-    return name.args.empty() ? name.function_name : name.function_name + "/" + name.args;
-}
-
-class TCollectingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.iterations > 0 && !run.error_occurred && run.run_type == Run::RT_Iteration)
-                Results()[Key(run.run_name)] = run.real_accumulated_time / double(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
-template <typename F>
-double Seconds(F&& f)
-{
-    const auto start = std::chrono::steady_clock::now();
-    f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using namespace filterbench;
 
 // ---- The floor -------------------------------------------------------------
 
@@ -171,52 +102,11 @@ BENCHMARK_CAPTURE(Lumarbo, SWCol, SWCol)->Apply([](auto* b) { Paths(b, 30, true)
 
 // ---- ImageMagick ---------------------------------------------------------------
 
-// The picture as an MPC file in a temporary folder in memory when there is
-// one, so that the disk does not take part.
-struct TMagickFiles {
-    std::unique_ptr<QTemporaryDir> Dir;
-    std::string In, Out;
-    bool Ok = false;
-};
-
-const TMagickFiles& MagickFiles()
-{
-    static const TMagickFiles files = [] {
-        TMagickFiles f;
-        const QString base = QDir(QStringLiteral("/dev/shm")).exists() ? QStringLiteral("/dev/shm")
-                                                                       : QDir::tempPath();
-        f.Dir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/lumarbo-bench-XXXXXX"));
-        if (!f.Dir->isValid() || !QFile::exists(QString::fromLatin1(Convert)))
-            return f;
-        const QString ppm = f.Dir->filePath(QStringLiteral("in.ppm"));
-        if (!Picture().convertToFormat(QImage::Format_RGB888).save(ppm, "PPM"))
-            return f;
-        f.In = f.Dir->filePath(QStringLiteral("in.mpc")).toStdString();
-        f.Out = f.Dir->filePath(QStringLiteral("out.mpc")).toStdString();
-        const std::string cmd = std::string(Convert) + " '" + ppm.toStdString() + "' '" + f.In + "'";
-        f.Ok = std::system(cmd.c_str()) == 0;
-        return f;
-    }();
-    return files;
-}
-
 void Magick(benchmark::State& state, const char* operation)
 {
-    const TMagickFiles& files = MagickFiles();
-    if (!files.Ok) {
-        state.SkipWithError("ImageMagick's convert is not available");
-        return;
-    }
-    const std::string cmd = std::string(Convert) + " '" + files.In + "' " + operation + " '" +
-                            files.Out + "'";
-    for (auto _ : state) {
-        int rc = 0;
-        state.SetIterationTime(Seconds([&] { rc = std::system(cmd.c_str()); }));
-        if (rc != 0) {
-            state.SkipWithError("convert failed");
-            break;
-        }
-    }
+    static TMagickFiles files;
+    static const std::string in = files.Stage(Picture(), "in");
+    RunMagick(state, in, files.Output(), operation);
 }
 
 BENCHMARK_CAPTURE(Magick, baseline, "")
@@ -272,12 +162,5 @@ void PrintSummary()
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    TCollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    PrintSummary();
-    benchmark::Shutdown();
-    return 0;
+    return filterbench::RunAndSummarize(argc, argv, PrintSummary);
 }

@@ -558,6 +558,87 @@ bool TBildmanager::ReplaceBitmap(int refIndex, const QImage& bitmap, const QStri
 }
 
 // ---------------------------------------------------------------------------
+// Retouch dialogs
+
+QString TBildmanager::RetouchPrefix(TRetouchDialog dialog)
+{
+    switch (dialog) {
+    case TRetouchDialog::HKIG:
+        return QStringLiteral("A ");
+    case TRetouchDialog::HSL:
+        return QStringLiteral("B ");
+    case TRetouchDialog::SWCol:
+    case TRetouchDialog::RoteAugen:
+        break;
+    }
+    return QStringLiteral("C ");
+}
+
+bool TBildmanager::RunRetouchDlg(TRetouchDialog dialog, int refIndex, int angle, QImage& result)
+{
+    const TBildManagerListItem* item = Find(refIndex);
+    if (!item)
+        return false;
+    const QImage original = GetBitmap(refIndex);
+    if (original.isNull() || original.width() <= 0 || original.height() <= 0)
+        throw Exception(Tr("Bild %s konnte nicht geladen werden.", {item->FileName}));
+
+    QImage picture = original;
+    bool accepted = false;
+    if (dialog == TRetouchDialog::RoteAugen) {
+        const int turn = QuarterTurnAngle(angle);
+        if (turn != 0) {
+            picture = RotateImage90(original, turn);
+            if (picture.isNull())
+                throw Exception(Tr("Bild %s konnte nicht geladen werden.", {item->FileName}));
+        }
+        accepted = RunRetouchDialog(dialog, picture, 0);
+        if (accepted && turn != 0)
+            picture = RotateImage90(picture, 360 - turn);
+    } else {
+        if (dialog == TRetouchDialog::HKIG)
+            Log("TBildmanager.ShowHKIGDlg Bildwinkel: %d", {angle});
+        // The dialog filters its own copy: the picture is implicitly shared
+        // and detaches at the first changed pixel.
+        accepted = RunRetouchDialog(dialog, picture, QuarterTurnAngle(angle));
+    }
+    // Confirming settings that change nothing must not cost a lossy
+    // encoding and a new name.
+    if (!accepted || picture.isNull() || picture == original)
+        return false;
+    result = picture;
+    return true;
+}
+
+bool TBildmanager::ShowRetouchDlg(TRetouchDialog dialog, int refIndex, int angle)
+{
+    QImage result;
+    if (!RunRetouchDlg(dialog, refIndex, angle, result))
+        return false;
+    return ReplaceBitmap(refIndex, result, RetouchPrefix(dialog));
+}
+
+bool TBildmanager::ShowHKIGDlg(int refIndex, int angle)
+{
+    return ShowRetouchDlg(TRetouchDialog::HKIG, refIndex, angle);
+}
+
+bool TBildmanager::ShowHSLDlg(int refIndex, int angle)
+{
+    return ShowRetouchDlg(TRetouchDialog::HSL, refIndex, angle);
+}
+
+bool TBildmanager::ShowSWColDlg(int refIndex, int angle)
+{
+    return ShowRetouchDlg(TRetouchDialog::SWCol, refIndex, angle);
+}
+
+bool TBildmanager::ShowRoteAugenDlg(int refIndex, int angle)
+{
+    return ShowRetouchDlg(TRetouchDialog::RoteAugen, refIndex, angle);
+}
+
+// ---------------------------------------------------------------------------
 // Records
 
 void TBildmanager::ReadRecord(TCustomDataFile& file, const QString& path, TBildManagerListItem& item, bool full)

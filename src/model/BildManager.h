@@ -1,6 +1,7 @@
 #pragma once
 
 #include "imaging/PictureCodec.h"
+#include "imaging/RetouchDialogs.h"
 #include "model/MemoryProbe.h"
 
 #include <QByteArray>
@@ -130,6 +131,29 @@ public:
     // encoded again, FileName gets the prefix. False for an unknown index or
     // a null bitmap; an encoding failure raises and changes nothing.
     bool ReplaceBitmap(int refIndex, const QImage& bitmap, const QString& fileNamePrefix);
+
+    // The retouch dialogs on an item, shown through the runner the user
+    // interface installed (RunRetouchDialog). angle is the display angle
+    // in degrees. When the user confirmed a change the result becomes the
+    // item's picture, encoded again, and FileName gets the prefix of
+    // RetouchPrefix. False for an unknown index, a cancelled dialog and a
+    // confirmed one that changed no pixel. An item without pixels opens no
+    // dialog and raises; so does a failed encoding (the item keeps its
+    // pixels). The item is changed for every holder: callers make it their
+    // own first, or run RunRetouchDialog and ReplaceBitmap themselves.
+    bool ShowHKIGDlg(int refIndex, int angle);
+    bool ShowHSLDlg(int refIndex, int angle);
+    bool ShowSWColDlg(int refIndex, int angle);
+    bool ShowRoteAugenDlg(int refIndex, int angle);
+    bool ShowRetouchDlg(TRetouchDialog dialog, int refIndex, int angle);
+    // The dialog alone: the item stays as it is, result receives the
+    // changed picture upright as stored. The filter dialogs get the
+    // picture unturned with the angle; the red-eye dialog gets it turned
+    // by the angle (brought to a quarter turn) and its result is turned
+    // back. Same results and errors as ShowRetouchDlg.
+    bool RunRetouchDlg(TRetouchDialog dialog, int refIndex, int angle, QImage& result);
+    // "A " (HKIG), "B " (HSL), "C " (black and white, red eyes).
+    static QString RetouchPrefix(TRetouchDialog dialog);
 
     void WriteEmbeddedRecord(TCustomDataFile& file, const QString& path, int refIndex);
     void WriteUndoRecord(TCustomDataFile& file, const QString& path, int refIndex);

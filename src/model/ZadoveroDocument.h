@@ -31,6 +31,7 @@ class TFBPage;
 class TFBElement;
 class TFBPictureElement;
 class TFBPictureLink;
+enum class TRetouchDialog;
 
 // The page-format families whose templates a document offers.
 enum TFBLayoutTyp : int {
@@ -208,6 +209,20 @@ public:
     // 0 a quarter turn clockwise, 1 half, 2 a quarter counter-clockwise.
     void RotatePicture(int direction);
     int GetScreenAngle() const;
+    // The retouch commands (context menu, picture panel). Each pushes a
+    // filter record onto the undo stack and shows its dialog on the frame's
+    // picture at the screen angle. When the user confirmed a change the
+    // picture becomes the frame's own (frames sharing the old picture keep
+    // it, linked frames take the new one), the document is marked modified
+    // and the result is true: the caller redraws the frame and reports it
+    // (ElementChanged with the frame and its Page). Cancelled, unchanged or
+    // an empty frame: the record is dropped again, nothing changes, false.
+    // An error drops the record, leaves the frame as it was and is raised.
+    bool ShowHKIGDlg();
+    bool ShowHSLDlg();
+    bool ShowSWColDlg();
+    bool ShowRoteAugenDlg();
+    bool ShowRetouchDlg(TRetouchDialog dialog);
     // The part of the picture that the frame shows, in pixels of the full
     // bitmap (source 0) or of the store's preview (source 1); empty when
     // there is nothing to show.

@@ -14,6 +14,7 @@
 #include "base/ui/Command.h"
 #include "editor/Multicaster.h"
 #include "editor/ui/ZadoveroMainview.h"
+#include "imaging/ui/RetouchDialogRunner.h"
 #include "model/Undo.h"
 #include "model/ZadoveroColor.h"
 #include "model/ZadoveroDocument.h"
@@ -117,6 +118,7 @@ TMaster::TMaster(QWidget* parent)
     UpdateUndoCommands();
 
     InstallColorDialogAsker(this);
+    InstallRetouchDialogRunner(this);
     LoadCustomColors(QStringLiteral("CustomColors"));
 
     InitLocalizer();
@@ -623,6 +625,15 @@ void TMaster::CreateMainView()
     // every control's references first, like the project commands.
     FMainView->SetStructureChangeHook([this] { BeforeStructureChange(); });
     TEditController& edit = FMainView->Controller();
+    edit.SetFilterRunner([](TFBPictureElement& frame, TPictureFilter filter) {
+        switch (filter) {
+        case TPictureFilter::HKIG: return frame.ShowHKIGDlg();
+        case TPictureFilter::HSL: return frame.ShowHSLDlg();
+        case TPictureFilter::SWCol: return frame.ShowSWColDlg();
+        case TPictureFilter::RoteAugen: return frame.ShowRoteAugenDlg();
+        }
+        return false;
+    });
     connect(BtnEntfernen, &QToolButton::clicked, this, [&edit] { RunCommand([&edit] { edit.DeleteSelection(); }); });
     connect(BtnBlattausrichtung, &QToolButton::clicked, this,
             [&edit] { RunCommand([&edit] { edit.ToggleOrientation(); }); });
