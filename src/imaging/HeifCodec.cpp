@@ -242,7 +242,9 @@ TDecodedPicture DecodeItem(const heif_image_handle* item, const heif_image_handl
         return result;
     }
     QImage out = ToQImage(image.get(), alpha, heif_image_handle_is_premultiplied_alpha(item) != 0);
-    if (out.isNull())
+    // A file whose pixels disagree with the size it declares is damaged or
+    // forged; callers plan with the declared size.
+    if (out.isNull() || out.size() != size)
         return result;
     const QColorSpace space = HeifColorSpace(primary, item == primary ? image.get() : nullptr);
     if (space.isValid())

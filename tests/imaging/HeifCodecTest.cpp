@@ -203,6 +203,7 @@ TEST(HeifCodecTest, HostileFilesFailCleanly)
         {"truncated in the boxes", good.left(good.size() / 3)},
         {"truncated in the picture data", good.left(good.size() - 40)},
         {"zero size", WithDeclaredSize(good, 0, 0)},
+        {"declared size off the pixels", WithDeclaredSize(good, 66, 48)},
         // Within libheif's own limit per side, beyond ours in pixels.
         {"huge declared size", WithDeclaredSize(good, 20000, 20000)},
         {"beyond any side limit", WithDeclaredSize(good, 0x7FFFFFFF, 0x7FFFFFFF)},
