@@ -175,15 +175,19 @@ QColorSpace HeifColorSpace(const heif_image_handle* handle, const heif_image* im
     }
     // The nclx of the coded stream (AV1 carries one) comes with the decoded
     // image; a colr box of the item overrides it.
-    heif_color_profile_nclx* nclx = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx) {
-        nclx = nullptr;
-        if (image && heif_image_get_nclx_color_profile(image, &nclx).code != heif_error_Ok)
-            nclx = nullptr;
+    // libheif may hand out a profile along with an error (unknown codes in
+    // it): it is ours to free either way, and not to be trusted.
+    using TNclx = std::unique_ptr<heif_color_profile_nclx, TNclxFree>;
+    heif_color_profile_nclx* raw = nullptr;
+    bool ok = heif_image_handle_get_nclx_color_profile(handle, &raw).code == heif_error_Ok;
+    TNclx nclx(raw);
+    if ((!ok || !nclx) && image) {
+        raw = nullptr;
+        ok = heif_image_get_nclx_color_profile(image, &raw).code == heif_error_Ok;
+        nclx.reset(raw);
     }
-    if (!nclx)
+    if (!ok || !nclx)
         return QColorSpace();
-    const std::unique_ptr<heif_color_profile_nclx, TNclxFree> owned(nclx);
     return NclxSpace(*nclx);
 }
 
