@@ -10,6 +10,7 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -45,6 +46,11 @@ TEST(HeifProject, SavedOpenedAndExportedIdentically)
         frame->LoadPicture(photo);
         ASSERT_EQ(ExportSpreadsAsPng(doc, before, 100).size(), 1);
         doc.SaveToFile(project);
+    }
+    // A seed for the project-loading fuzz target, and a project to open.
+    if (const QString seeds = qEnvironmentVariable("LUMARBO_PROJECT_SEEDS"); !seeds.isEmpty()) {
+        QFile::remove(QDir(seeds).filePath(QStringLiteral("heic-photo.tpb")));
+        ASSERT_TRUE(QFile::copy(project, QDir(seeds).filePath(QStringLiteral("heic-photo.tpb"))));
     }
     QString message;
     ASSERT_EQ(ExportProjectAsPng(project, after, 100, message), 0) << message.toStdString();
