@@ -10,8 +10,8 @@
 //       -DLUMARBO_FUZZ=ON -DLUMARBO_TESTS=OFF -DLUMARBO_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 //   ninja -C build-fuzz fuzz_heifdecode
 //   cp -r fuzz/corpus/heifdecode /tmp/heifdecode-corpus
-//   nice -n 19 build-fuzz/fuzz/fuzz_heifdecode -max_total_time=600 -rss_limit_mb=2048 \
-//       /tmp/heifdecode-corpus
+//   LSAN_OPTIONS=suppressions=fuzz/heifdecode.lsan nice -n 19 build-fuzz/fuzz/fuzz_heifdecode \
+//       -max_total_time=600 -rss_limit_mb=2048 /tmp/heifdecode-corpus
 // Seeds: fuzz/make-heif-seeds.sh (heif-enc) writes them into
 // fuzz/corpus/heifdecode. libheif and its codecs are the system's and not
 // instrumented; the fuzzer steers by our code and ASan still watches every
