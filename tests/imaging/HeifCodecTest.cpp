@@ -138,18 +138,32 @@ TEST(HeifCodecTest, WideGamutBecomesSRgb)
     }
 }
 
-TEST(HeifCodecTest, AvifAlphaIsKept)
+TEST(HeifCodecTest, EightBitsOutAlphaKept)
 {
-    const TDecodedPicture d = Decode(ReadFixture("alpha.avif"));
-    ASSERT_EQ(d.Status, TPictureStatus::Ok);
-    EXPECT_EQ(d.Image.format(), QImage::Format_ARGB32);
-    EXPECT_TRUE(Near(d.Image.pixelColor(4, 16), Red(), 2)) << qPrintable(d.Image.pixelColor(4, 16).name(QColor::HexArgb));
-    EXPECT_EQ(d.Image.pixelColor(28, 16).alpha(), 0);
-    EXPECT_TRUE(EncodesAsPng(d.Image));
-
-    const TDecodedPicture opaque = Decode(ReadFixture("quadrants.avif"));
-    ASSERT_EQ(opaque.Status, TPictureStatus::Ok);
-    EXPECT_EQ(opaque.Image.format(), QImage::Format_RGB32);
+    struct {
+        const char* Name;
+        const char* Fixture;
+        QImage::Format Format;
+        QPoint At;
+        QColor Expected;
+    } const cases[] = {
+        {"avif alpha, opaque half", "alpha.avif", QImage::Format_ARGB32, {4, 16}, Red()},
+        {"avif alpha, clear half", "alpha.avif", QImage::Format_ARGB32, {28, 16}, QColor(0, 0, 0, 0)},
+        {"avif without alpha", "quadrants.avif", QImage::Format_RGB32, {8, 8}, Red()},
+        // 76 %, 30 %, 15 % in ten bits.
+        {"ten bits", "deep.heic", QImage::Format_RGB32, {8, 8}, QColor(194, 77, 38)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const TDecodedPicture d = Decode(ReadFixture(c.Fixture));
+        ASSERT_EQ(d.Status, TPictureStatus::Ok);
+        EXPECT_EQ(d.Image.format(), c.Format);
+        QColor got = d.Image.pixelColor(c.At);
+        if (got.alpha() == 0)
+            got = QColor(0, 0, 0, 0); // the colour under full transparency is nobody's business
+        EXPECT_TRUE(Near(got, c.Expected, 2)) << qPrintable(got.name(QColor::HexArgb));
+        EXPECT_EQ(EncodesAsPng(d.Image), c.Format == QImage::Format_ARGB32);
+    }
 }
 
 TEST(HeifCodecTest, PreviewsUseTheEmbeddedThumbnailOnlyWhenItServes)

@@ -32,3 +32,7 @@ heif-enc -L -p chroma=444 --matrix_coefficients=0 -A -o alpha.avif alpha.png >/d
 # Plain photographs for the store: a HEIC and an AVIF of the quadrants.
 heif-enc -q 92 -o quadrants.heic quadrants.png >/dev/null
 heif-enc -q 92 -A -o quadrants.avif quadrants.png >/dev/null
+
+# Ten bits per channel (from a 16-bit PNG), as HDR phone pictures come.
+convert -size 32x32 xc:'rgb(76%,30%,15%)' -depth 16 -define png:color-type=2 deep.png
+heif-enc -b 10 -L -p chroma=444 --matrix_coefficients=0 -o deep.heic deep.png >/dev/null
