@@ -21,9 +21,12 @@ namespace {
 // 32-bit bitmap. Checked against the primary image's declared size before
 // anything is decoded, so a forged header costs nothing.
 constexpr std::int64_t MaxHeifPixels = std::int64_t(PictureAllocationLimitMiB) * 1024 * 1024 / 4;
-// No side of a real photograph comes near this; libheif refuses longer
-// sides of any image item (tiles, thumbnails, alpha planes) while parsing.
-constexpr int MaxHeifSide = 32768;
+// libheif refuses longer sides of any image item, and of the size a grid
+// claims for itself, which nothing else bounds before the pixels are
+// allocated: a forged grid may cost up to this squared before it is
+// refused for disagreeing with its declared size. Long enough for a
+// phone's panorama.
+constexpr int MaxHeifSide = 16384;
 // A thumbnail list longer than this is not a camera's; only the first are
 // looked at.
 constexpr int MaxThumbnails = 16;
@@ -191,11 +194,16 @@ QColorSpace HeifColorSpace(const heif_image_handle* handle, const heif_image* im
     return NclxSpace(*nclx);
 }
 
-// 8-bit interleaved RGB(A) of libheif into the program's bitmap formats.
-QImage ToQImage(const heif_image* image, bool alpha, bool premultiplied)
+// 8-bit interleaved RGB(A) of libheif into the program's bitmap formats;
+// null unless the pixels have the size the file declared. A file whose
+// pixels disagree with it is damaged or forged (a grid can claim any size
+// of its own), and callers plan with the declared size.
+QImage ToQImage(const heif_image* image, QSize declared, bool alpha, bool premultiplied)
 {
     const int w = heif_image_get_primary_width(image);
     const int h = heif_image_get_primary_height(image);
+    if (QSize(w, h) != declared)
+        return QImage();
     int stride = 0;
     const uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
     if (!plane || w <= 0 || h <= 0 || stride < w * (alpha ? 4 : 3))
@@ -245,10 +253,8 @@ TDecodedPicture DecodeItem(const heif_image_handle* item, const heif_image_handl
                                                                        : TPictureStatus::Failed;
         return result;
     }
-    QImage out = ToQImage(image.get(), alpha, heif_image_handle_is_premultiplied_alpha(item) != 0);
-    // A file whose pixels disagree with the size it declares is damaged or
-    // forged; callers plan with the declared size.
-    if (out.isNull() || out.size() != size)
+    QImage out = ToQImage(image.get(), size, alpha, heif_image_handle_is_premultiplied_alpha(item) != 0);
+    if (out.isNull())
         return result;
     const QColorSpace space = HeifColorSpace(primary, item == primary ? image.get() : nullptr);
     if (space.isValid())
