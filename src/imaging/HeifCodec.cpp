@@ -397,8 +397,3 @@ QByteArray HeifExif(const QByteArray& bytes)
     }
 }
 
-bool HeifDecoderAvailable(const QByteArray& format)
-{
-    EnsureHeifInit();
-    return heif_have_decoder_for_format(format == "avif" ? heif_compression_AV1 : heif_compression_HEVC) != 0;
-}

@@ -38,6 +38,3 @@ TDecodedPicture DecodeHeif(const QByteArray& bytes, QSize scaledSize = QSize());
 // with "II" or "MM"); empty when there is none.
 QByteArray HeifExif(const QByteArray& bytes);
 
-// Whether the decoder libheif was built with can read this compression
-// ("heif": HEVC, "avif": AV1); the program works without either.
-bool HeifDecoderAvailable(const QByteArray& format);
