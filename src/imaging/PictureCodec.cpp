@@ -1,10 +1,15 @@
 #include "imaging/PictureCodec.h"
 
+#include "graphics/Transformation.h"
+#include "imaging/HeifCodec.h"
+
 #include <QBuffer>
 #include <QColorSpace>
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QImageWriter>
+
+#include <QtEndian>
 
 #include <mutex>
 #include <new>
@@ -15,18 +20,6 @@ void EnsureAllocationLimit()
 {
     static std::once_flag once;
     std::call_once(once, [] { QImageReader::setAllocationLimit(PictureAllocationLimitMiB); });
-}
-
-// Qt reports a failed allocation like damaged data. A picture within the
-// limit whose bitmap cannot be allocated now was refused for lack of memory;
-// anything else is the picture's fault.
-TPictureStatus FailureStatus(QSize needed)
-{
-    const std::int64_t bytes = PixelCount(needed) * 4;
-    if (bytes <= 0 || bytes > std::int64_t(PictureAllocationLimitMiB) * 1024 * 1024)
-        return TPictureStatus::Failed;
-    const QImage probe(needed, QImage::Format_ARGB32);
-    return probe.isNull() ? TPictureStatus::OutOfMemory : TPictureStatus::Failed;
 }
 
 bool IsDownscale(QSize from, QSize to)
@@ -57,6 +50,18 @@ QByteArray Encode(const QImage& image, const char* format, int quality)
 
 } // namespace
 
+// Qt reports a failed allocation like damaged data. A picture within the
+// limit whose bitmap cannot be allocated now was refused for lack of memory;
+// anything else is the picture's fault.
+TPictureStatus DecodeFailureStatus(QSize needed)
+{
+    const std::int64_t bytes = PixelCount(needed) * 4;
+    if (bytes <= 0 || bytes > std::int64_t(PictureAllocationLimitMiB) * 1024 * 1024)
+        return TPictureStatus::Failed;
+    const QImage probe(needed, QImage::Format_ARGB32);
+    return probe.isNull() ? TPictureStatus::OutOfMemory : TPictureStatus::Failed;
+}
+
 std::int64_t PixelCount(QSize size)
 {
     if (size.width() <= 0 || size.height() <= 0)
@@ -69,6 +74,8 @@ TPictureHeader ReadPictureHeader(const QByteArray& bytes)
     TPictureHeader header;
     if (bytes.isEmpty())
         return header;
+    if (IsHeifContent(bytes))
+        return ReadHeifHeader(bytes);
     QBuffer buffer;
     buffer.setData(bytes);
     if (!buffer.open(QIODevice::ReadOnly))
@@ -78,6 +85,7 @@ TPictureHeader ReadPictureHeader(const QByteArray& bytes)
     header.Size = reader.size();
     header.Format = reader.format();
     header.Oriented = reader.transformation() != QImageIOHandler::TransformationNone;
+    header.Transposed = reader.transformation() & QImageIOHandler::TransformationRotate90;
     return header;
 }
 
@@ -87,6 +95,9 @@ TDecodedPicture DecodePicture(const QByteArray& bytes, const TDecodeOptions& opt
     TDecodedPicture result;
     if (bytes.isEmpty())
         return result;
+    // Turned by the container itself, never by its Exif copy of the turn.
+    if (IsHeifContent(bytes))
+        return DecodeHeif(bytes, options.ScaledSize);
 
     QBuffer buffer;
     buffer.setData(bytes);
@@ -113,7 +124,7 @@ TDecodedPicture DecodePicture(const QByteArray& bytes, const TDecodeOptions& opt
         return result;
     }
     if (!ok || image.isNull()) {
-        result.Status = FailureStatus(reader.scaledSize().isValid() ? reader.scaledSize() : stored);
+        result.Status = DecodeFailureStatus(reader.scaledSize().isValid() ? reader.scaledSize() : stored);
         return result;
     }
 
@@ -195,4 +206,160 @@ QByteArray EncodePng(const QImage& image)
 QByteArray EncodeJpeg(const QImage& image, int quality)
 {
     return Encode(image, "jpeg", quality);
+}
+
+QImage DecodePreview(const QByteArray& bytes, QSize box)
+{
+    const TPictureHeader header = ReadPictureHeader(bytes);
+    TDecodeOptions options;
+    options.ApplyOrientation = true;
+    if (PixelCount(header.Size) > 0 && !box.isEmpty()) {
+        // Fitted upright, asked for in the stored orientation.
+        const QSize upright = header.Transposed ? header.Size.transposed() : header.Size;
+        QSize fit = FitSize(upright, box);
+        fit = QSize(std::max(1, fit.width()), std::max(1, fit.height()));
+        options.ScaledSize = header.Transposed ? fit.transposed() : fit;
+    }
+    TDecodedPicture decoded = DecodePicture(bytes, options);
+    if (decoded.Status != TPictureStatus::Ok)
+        return QImage();
+    if (options.ScaledSize.isEmpty() && !box.isEmpty() && !decoded.Image.isNull()) {
+        // The header could not tell the size: fit what was decoded.
+        QSize fit = FitSize(decoded.Image.size(), box);
+        fit = QSize(std::max(1, fit.width()), std::max(1, fit.height()));
+        return ScalePicture(decoded.Image, fit);
+    }
+    return decoded.Image;
+}
+
+namespace {
+
+// A bounds-checked reader of one Exif TIFF structure.
+class TTiffReader {
+public:
+    explicit TTiffReader(const QByteArray& tiff)
+        : Data(tiff)
+        , Little(tiff.startsWith("II"))
+    {
+    }
+
+    bool Valid() const { return Data.size() >= 8 && (Data.startsWith("II*") || Data.startsWith("MM\0*")); }
+    quint32 FirstIfd() const { return U32(4); }
+
+    // The entry's value, or its offset for values longer than four bytes;
+    // false when the IFD has no such tag or lies out of bounds.
+    bool Find(quint32 ifd, quint16 tag, quint16& type, quint32& count, quint32& value) const
+    {
+        if (ifd < 8 || qint64(ifd) + 2 > Data.size())
+            return false;
+        const int entries = U16(ifd);
+        for (int i = 0; i < entries; ++i) {
+            const qint64 at = qint64(ifd) + 2 + qint64(i) * 12;
+            if (at + 12 > Data.size())
+                return false;
+            if (U16(quint32(at)) != tag)
+                continue;
+            type = U16(quint32(at + 2));
+            count = U32(quint32(at + 4));
+            value = U32(quint32(at + 8));
+            return true;
+        }
+        return false;
+    }
+
+    // An ASCII value of 20 bytes (a date), stored behind an offset.
+    QByteArray Ascii20(quint32 ifd, quint16 tag) const
+    {
+        quint16 type = 0;
+        quint32 count = 0, offset = 0;
+        if (!Find(ifd, tag, type, count, offset) || type != 2 || count < 19 || count > 64)
+            return QByteArray();
+        if (qint64(offset) + 19 > Data.size())
+            return QByteArray();
+        return Data.mid(qsizetype(offset), 19);
+    }
+
+private:
+    quint16 U16(quint32 at) const
+    {
+        if (qint64(at) + 2 > Data.size())
+            return 0;
+        const char* p = Data.constData() + at;
+        return Little ? qFromLittleEndian<quint16>(p) : qFromBigEndian<quint16>(p);
+    }
+    quint32 U32(quint32 at) const
+    {
+        if (qint64(at) + 4 > Data.size())
+            return 0;
+        const char* p = Data.constData() + at;
+        return Little ? qFromLittleEndian<quint32>(p) : qFromBigEndian<quint32>(p);
+    }
+
+    const QByteArray& Data;
+    bool Little;
+};
+
+QDateTime ExifDate(const QByteArray& text)
+{
+    const QDateTime date = QDateTime::fromString(QString::fromLatin1(text), QStringLiteral("yyyy:MM:dd HH:mm:ss"));
+    return date.isValid() ? date : QDateTime();
+}
+
+// The TIFF part of a JPEG's Exif segment; empty when there is none before
+// the image data.
+QByteArray JpegExif(const QByteArray& bytes)
+{
+    if (!bytes.startsWith("\xFF\xD8"))
+        return QByteArray();
+    qsizetype at = 2;
+    while (at + 4 <= bytes.size() && quint8(bytes[at]) == 0xFF) {
+        const quint8 marker = quint8(bytes[at + 1]);
+        if (marker == 0xDA || marker == 0xD9)
+            break;
+        const qsizetype length = qFromBigEndian<quint16>(bytes.constData() + at + 2);
+        if (length < 2 || at + 2 + length > bytes.size())
+            break;
+        if (marker == 0xE1 && length >= 8 && bytes.mid(at + 4, 6) == QByteArray("Exif\0\0", 6))
+            return bytes.mid(at + 10, length - 8);
+        at += 2 + length;
+    }
+    return QByteArray();
+}
+
+} // namespace
+
+QDateTime PictureCaptureTime(const QByteArray& bytes)
+{
+    const QByteArray tiff = IsHeifContent(bytes) ? HeifExif(bytes) : JpegExif(bytes);
+    const TTiffReader reader(tiff);
+    if (!reader.Valid())
+        return QDateTime();
+    const quint32 ifd0 = reader.FirstIfd();
+    quint16 type = 0;
+    quint32 count = 0, exifIfd = 0;
+    if (reader.Find(ifd0, 0x8769, type, count, exifIfd) && (type == 4 || type == 13)) {
+        const QDateTime original = ExifDate(reader.Ascii20(exifIfd, 0x9003));
+        if (original.isValid())
+            return original;
+    }
+    return ExifDate(reader.Ascii20(ifd0, 0x0132));
+}
+
+QStringList PictureNameFilters()
+{
+    // The phone formats stand beside the classic ones; content decides the
+    // reader, so a HEIC saved under .jpg reads all the same.
+    return {QStringLiteral("*.bmp"),  QStringLiteral("*.jpg"),  QStringLiteral("*.jpeg"), QStringLiteral("*.tif"),
+            QStringLiteral("*.gif"),  QStringLiteral("*.png"),  QStringLiteral("*.heic"), QStringLiteral("*.heif"),
+            QStringLiteral("*.hif"),  QStringLiteral("*.avif")};
+}
+
+bool IsPictureFileName(const QString& fileName)
+{
+    const QString name = fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    const QString pattern = QLatin1Char('*') + name.mid(dot).toLower();
+    return PictureNameFilters().contains(pattern);
 }

@@ -8,6 +8,7 @@
 #include "base/WaitCursor.h"
 #include "graphics/Transformation.h"
 #include "i18n/Localizer.h"
+#include "imaging/HeifCodec.h"
 #include "storage/DataFile.h"
 
 #include <QDateTime>
@@ -399,6 +400,11 @@ int TBildmanager::AddFile(const QString& path)
     Items.insert(Items.begin(), std::move(created));
     try {
         LoadGPBitmap(*item, true);
+        // A phone picture that does not decode is refused at the door: it is
+        // most likely cut short or forged, and an empty frame would hide that.
+        if ((item->DecodeFailed || !item->HasPicture()) && info.isFile()
+            && (IsHeifContent(item->File) || IsHeifFileName(path)))
+            throw Exception(Tr("Die Datei %s kann nicht gelesen werden.", {path}));
     } catch (...) {
         Items.erase(std::find_if(Items.begin(), Items.end(), [item](const TItemPtr& p) { return p.get() == item; }));
         throw;

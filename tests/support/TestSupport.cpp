@@ -49,3 +49,11 @@ QString TTestServices::TempPath(const QString& name) const
 {
     return Dir.filePath(name);
 }
+
+// LeakSanitizer reads this when the tests run under it: the HEVC encoder
+// that some tests use to make their HEIC pictures keeps a few buffers until
+// the process ends. Nothing of ours is suppressed.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libx265.so\n";
+}
