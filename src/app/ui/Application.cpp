@@ -11,6 +11,8 @@
 #include "i18n/Localizer.h"
 #include "model/ZadoveroDocument.h"
 #include "model/ZadoveroDocumentHelper.h"
+#include "printing/PrintPdf.h"
+#include "printing/PrinterSupport.h"
 #include "render/PageExport.h"
 #include "wizard/DateiNeuWizzard.h"
 
@@ -20,16 +22,19 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <iterator>
 
 namespace {
 
 constexpr int kStartPictureMs = 3000;
 
-void PrintHelp()
+void PrintHelp(std::FILE* out = stdout)
 {
-    std::printf(
+    std::fprintf(out,
         "Usage: lumarbo [OPTION] [PROJECT.tpb]\n"
         "Creates photo books, calendars and cards from your photographs.\n\n"
         "  PROJECT.tpb      open this project at start (otherwise a new project starts)\n"
@@ -37,6 +42,9 @@ void PrintHelp()
         "  --export-png PROJECT.tpb OUTDIR [--dpi N]\n"
         "                   write every spread of the project as a PNG picture into\n"
         "                   OUTDIR (default 150 dpi) without opening a window\n"
+        "  --print-pdf PROJECT.tpb OUT.pdf [--dpi N]\n"
+        "                   print the project as it goes to the printer into a PDF file\n"
+        "                   (default 1200 dpi) without opening a window\n"
         "  --version        print the program version and exit\n"
         "  --help           print this help and exit\n"
         "  /RESWRITE        collect all interface texts into lumarbo.txt beside the program\n");
@@ -59,13 +67,15 @@ void RegisterProgramTexts(TLocalizer& localizer)
     // Product names show translated in the title panel also when a project
     // is opened without the wizard.
     RegisterWizzardTexts(localizer);
+    RegisterPrintingTexts(localizer);
 }
 
-// args: what follows --export-png.
-int RunPngExport(const QStringList& args)
+// args: what follows --export-png or --print-pdf; run gets the two file
+// names and the resolution and returns the exit status.
+int RunHeadless(const QStringList& args, const char* usage, int dpi,
+                const std::function<int(const QString&, const QString&, int, QString&)>& run)
 {
     QStringList positional;
-    int dpi = kExportDefaultDpi;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--dpi")) {
             bool ok = false;
@@ -80,16 +90,32 @@ int RunPngExport(const QStringList& args)
         }
     }
     if (positional.size() != 2) {
-        std::fprintf(stderr, "Usage: lumarbo --export-png PROJECT.tpb OUTDIR [--dpi N]\n");
+        std::fprintf(stderr, "Usage: lumarbo %s\n", usage);
         return 2;
     }
     TServices services;
     RegisterProgramTexts(services.Localizer());
     QString message;
-    const int rc = ExportProjectAsPng(positional[0], positional[1], dpi, message);
+    const int rc = run(positional[0], positional[1], dpi, message);
     std::fprintf(rc == 0 ? stdout : stderr, "%s%s\n", rc == 0 ? "" : "lumarbo: ",
                  qPrintable(message));
     return rc;
+}
+
+// An option we do not know is a typing error, not a project name: the
+// wizard would wait for a user who may not even have a display.
+const char* UnknownOption(int argc, char** argv)
+{
+    static const char* const known[] = {"--help", "--version", "--no-splash", "--export-png",
+                                        "--print-pdf", "--dpi"};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--", 2) != 0)
+            continue;
+        if (std::none_of(std::begin(known), std::end(known),
+                         [&](const char* k) { return std::strcmp(argv[i], k) == 0; }))
+            return argv[i];
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -106,9 +132,14 @@ int RunLumarbo(int argc, char** argv)
         std::printf("Lumarbo %s\n", qPrintable(TFileInfo(QStringLiteral("lumarbo")).RegistryText()));
         return 0;
     }
+    if (const char* unknown = UnknownOption(argc, argv)) {
+        std::fprintf(stderr, "lumarbo: unknown option %s\n", unknown);
+        PrintHelp(stderr);
+        return 2;
+    }
     // The export draws pages without any window, also where no display
     // exists; the platform must be chosen before the application object.
-    if (HasOption(argc, argv, "--export-png"))
+    if (HasOption(argc, argv, "--export-png") || HasOption(argc, argv, "--print-pdf"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quarn"));
@@ -119,7 +150,11 @@ int RunLumarbo(int argc, char** argv)
     for (qsizetype i = 0; i < args.size();) {
         const QString& a = args[i];
         if (a == QLatin1String("--export-png"))
-            return RunPngExport(args.mid(i + 1));
+            return RunHeadless(args.mid(i + 1), "--export-png PROJECT.tpb OUTDIR [--dpi N]",
+                               kExportDefaultDpi, ExportProjectAsPng);
+        if (a == QLatin1String("--print-pdf"))
+            return RunHeadless(args.mid(i + 1), "--print-pdf PROJECT.tpb OUT.pdf [--dpi N]", 1200,
+                               PrintProjectAsPdf);
         if (a == QLatin1String("--no-splash")) {
             splash = false;
             args.removeAt(i);
