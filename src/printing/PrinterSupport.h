@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printing/DeviceSettings.h"
+#include "printing/PrintJob.h"
 #include "printing/PrinterBackend.h"
 
 #include <QString>
@@ -11,7 +12,6 @@
 
 class QIODevice;
 class QWidget;
-class TPrintJob;
 class TLocalizer;
 
 struct TPrinterInfo {
