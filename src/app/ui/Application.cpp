@@ -13,6 +13,7 @@
 #include "model/ZadoveroDocumentHelper.h"
 #include "printing/PrintPdf.h"
 #include "printing/PrinterSupport.h"
+#include "printing/ui/PrinterPropertiesDlg.h"
 #include "render/PageExport.h"
 #include "wizard/DateiNeuWizzard.h"
 
@@ -168,6 +169,7 @@ int RunLumarbo(int argc, char** argv)
         TServices services;
         services.SetPrompter(std::make_unique<TMessageBoxPrompter>());
         RegisterProgramTexts(services.Localizer());
+        services.PrinterSupport().SetPropertiesDialog(ShowPrinterPropertiesDlg);
         TVQRegIniFile& reg = services.Registry();
         reg.WriteString(QString(), QStringLiteral("InstallDir"), QDir::toNativeSeparators(QApplication::applicationDirPath()));
         reg.WriteString(QString(), QStringLiteral("Version"), services.FileInfo().RegistryText());
