@@ -16,11 +16,16 @@ namespace {
 
 const QString kClass = QStringLiteral("TPrinterPropertiesDlg");
 
-QString MediumText(const TPrinterMedium& m)
+// Borderless papers are listed beside the same size with margins.
+QString MediumText(const TPrinterMedium& m, const QString& borderless)
 {
     const QLocale locale;
-    return QStringLiteral("%1 (%2 x %3 mm)")
-        .arg(m.Name, locale.toString(m.Width / 100.0, 'g', 5), locale.toString(m.Length / 100.0, 'g', 5));
+    QString text = QStringLiteral("%1 (%2 x %3 mm)")
+                       .arg(m.Name, locale.toString(m.Width / 100.0, 'g', 5),
+                            locale.toString(m.Length / 100.0, 'g', 5));
+    if (m.Borderless())
+        text += QStringLiteral(", ") + borderless;
+    return text;
 }
 
 } // namespace
@@ -38,7 +43,7 @@ TPrinterPropertiesDlg::TPrinterPropertiesDlg(QWidget* parent, TPrinterSupport& s
     cbPapier = new QComboBox(this);
     cbPapier->setObjectName(QStringLiteral("cbPapier"));
     for (const TPrinterMedium& m : caps.Media) {
-        cbPapier->addItem(MediumText(m), QVariant::fromValue(int(cbPapier->count())));
+        cbPapier->addItem(QString(), QVariant::fromValue(int(cbPapier->count())));
         if (m.Name == s.Media && m.Borderless() == s.Borderless)
             cbPapier->setCurrentIndex(cbPapier->count() - 1);
     }
@@ -125,7 +130,7 @@ void TPrinterPropertiesDlg::FillOption(QComboBox* box, const QString& option)
 
 void TPrinterPropertiesDlg::RegisterTexts()
 {
-    for (const char* t : {"Standard", "Einseitig", "Lange Kante", "Kurze Kante"})
+    for (const char* t : {"Standard", "Einseitig", "Lange Kante", "Kurze Kante", "randlos"})
         Localizer().RegisterFormText(FormClass(), QString::fromUtf8(t));
 }
 
@@ -136,6 +141,12 @@ void TPrinterPropertiesDlg::AfterTranslate()
     cbBeidseitig->setItemText(2, Tr(QStringLiteral("Kurze Kante")));
     for (QComboBox* box : {cbPapierart, cbPapierzufuhr, cbQualitaet})
         box->setItemText(0, Tr(QStringLiteral("Standard")));
+    const std::vector<TPrinterMedium>& media = Support.Capabilities().Media;
+    for (int i = 0; i < cbPapier->count(); ++i) {
+        const int medium = cbPapier->itemData(i).toInt();
+        if (medium >= 0 && medium < int(media.size()))
+            cbPapier->setItemText(i, MediumText(media[std::size_t(medium)], Tr(QStringLiteral("randlos"))));
+    }
 }
 
 void TPrinterPropertiesDlg::BtnOKClick()
