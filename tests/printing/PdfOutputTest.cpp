@@ -48,13 +48,7 @@ protected:
         TFBDocument doc;
         doc.PicturesHaveShadows = false;
         if (book) {
-            doc.DocType = 1;
-            doc.ScreenMode = 1;
-            doc.PageWidth = 148.5f;
-            doc.PageHeight = 210;
-            doc.PrintSetting = 5;
-            doc.PrintBorderless = true;
-            doc.PrintPaperSize = 9;
+            MakeA5Book(doc);
             for (const QColor& c : {kRed, kBlue})
                 ColourFrame(AddPage(doc), 74.25f, 105, 148.5f, 210, c);
         } else {

@@ -194,6 +194,20 @@ inline TFBPictureElement* ColourFrame(TFBPage* page, float cx, float cy, float w
     return f;
 }
 
+// The product settings of an A5 book, two pages to an A4 sheet; setting 5
+// prints borderless, 6 with margins.
+inline void MakeA5Book(TFBDocument& doc, int setting = 5)
+{
+    doc.DocType = 1;
+    doc.ScreenMode = 1;
+    doc.PageWidth = 148.5f;
+    doc.PageHeight = 210;
+    doc.PrintSetting = std::uint8_t(setting);
+    doc.PrintBorderless = setting == 5;
+    doc.PrintPaperSize = 9;
+    doc.PicturesHaveShadows = false;
+}
+
 inline bool Near(const QColor& a, const QColor& b, int tolerance = 40)
 {
     return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance

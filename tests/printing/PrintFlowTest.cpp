@@ -38,13 +38,7 @@ public:
     // pages pages, those listed with a picture.
     void Book(int pages, std::initializer_list<int> withContent, int setting = 5)
     {
-        Doc.DocType = 1;
-        Doc.ScreenMode = 1;
-        Doc.PageWidth = 148.5f;
-        Doc.PageHeight = 210;
-        Doc.PrintSetting = std::uint8_t(setting);
-        Doc.PrintBorderless = setting == 5;
-        Doc.PicturesHaveShadows = false;
+        MakeA5Book(Doc, setting);
         for (int i = 0; i < pages; ++i)
             AddPage(Doc);
         for (int i : withContent)

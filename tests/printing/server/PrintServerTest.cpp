@@ -132,14 +132,7 @@ TEST_F(PrintServerTest, PrintsABorderlessBookAndAnAbortedJobSendsNothing)
     const int documentsBefore = int(Received().size());
 
     TFBDocument doc;
-    doc.DocType = 1;
-    doc.ScreenMode = 1;
-    doc.PageWidth = 148.5f;
-    doc.PageHeight = 210;
-    doc.PrintSetting = 5;
-    doc.PrintBorderless = true;
-    doc.PrintPaperSize = 9;
-    doc.PicturesHaveShadows = false;
+    MakeA5Book(doc);
     for (int i = 0; i < 4; ++i)
         ColourFrame(AddPage(doc), 74.25f, 105, 100, 100, QColor(220, 30, 30));
     TBatchPrintUi ui;
