@@ -37,13 +37,12 @@ skip() {
 
 # A port nobody listens on; two test suites may run at once.
 free_port() {
-  python3 - <<'PY'
-import socket
-s = socket.socket()
-s.bind(("127.0.0.1", 0))
-print(s.getsockname()[1])
-s.close()
-PY
+  local port
+  while :; do
+    port=$((20000 + RANDOM % 40000))
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null || break
+  done
+  echo "$port"
 }
 
 wait_port() { # port
@@ -75,11 +74,8 @@ command -v ippeveprinter >/dev/null || skip "ippeveprinter is not installed (cup
 command -v lpadmin >/dev/null || skip "lpadmin is not installed (cups-client)"
 command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed"
 
-cups_port=$(free_port)
-printer_port=$(free_port)
-while [ "$printer_port" = "$cups_port" ]; do printer_port=$(free_port); done
-
-cat >"$dir/etc/cups-files.conf" <<CONF
+start_daemons() {
+  cat >"$dir/etc/cups-files.conf" <<CONF
 ServerRoot $dir/etc
 RequestRoot $dir/spool
 TempDir $dir/spool/tmp
@@ -94,7 +90,7 @@ SystemGroup root
 FileDevice No
 Sandboxing Relaxed
 CONF
-cat >"$dir/etc/cupsd.conf" <<CONF
+  cat >"$dir/etc/cupsd.conf" <<CONF
 Listen 127.0.0.1:$cups_port
 LogLevel debug
 Browsing No
@@ -112,27 +108,43 @@ DefaultAuthType None
   </Limit>
 </Policy>
 CONF
-# Without the filter packages the server has no way from PDF to the PDF
-# that IPP Everywhere printers take; ours goes through unchanged, so the
-# printer receives exactly the document the program made.
-echo "application/pdf application/vnd.cups-pdf 66 -" >"$dir/etc/lumarbo.convs"
-chmod 755 "$dir" "$dir"/*
+  # Without the filter packages the server has no way from PDF to the PDF
+  # that IPP Everywhere printers take; ours goes through unchanged, so the
+  # printer receives exactly the document the program made.
+  echo "application/pdf application/vnd.cups-pdf 66 -" >"$dir/etc/lumarbo.convs"
+  chmod 755 "$dir" "$dir"/*
 
-cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" >"$dir/log/cupsd.out" 2>&1 &
-echo $! >"$dir/cupsd.pid"
-# ippeveprinter will not start without a message bus to look for the
-# service announcer on; a private one keeps the system's out of the test.
-dbus-daemon --session --address="unix:path=$dir/bus" --nofork --nopidfile >"$dir/log/bus.out" 2>&1 &
-echo $! >"$dir/bus.pid"
-for _ in $(seq 50); do [ -S "$dir/bus" ] && break; sleep 0.1; done
-DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/bus" ippeveprinter -p "$printer_port" -n localhost -r off -k -d "$dir/printer" \
-  -a "$(dirname "$0")/fotodrucker.conf" \
-  \
-  -l "Prüfstand" "Fototest" >"$dir/log/printer.out" 2>&1 &
-echo $! >"$dir/printer.pid"
+  cupsd -f -c "$dir/etc/cupsd.conf" -s "$dir/etc/cups-files.conf" >"$dir/log/cupsd.out" 2>&1 &
+  echo $! >"$dir/cupsd.pid"
+  # ippeveprinter will not start without a message bus to look for the
+  # service announcer on; a private one keeps the system's out of the test.
+  rm -f "$dir/bus"
+  dbus-daemon --session --address="unix:path=$dir/bus" --nofork --nopidfile >"$dir/log/bus.out" 2>&1 &
+  echo $! >"$dir/bus.pid"
+  for _ in $(seq 50); do [ -S "$dir/bus" ] && break; sleep 0.1; done
+  DBUS_SYSTEM_BUS_ADDRESS="unix:path=$dir/bus" ippeveprinter -p "$printer_port" -n localhost -r off -k -d "$dir/printer" \
+    -a "$(dirname "$0")/fotodrucker.conf" \
+    -l "Prüfstand" "Fototest" >"$dir/log/printer.out" 2>&1 &
+  echo $! >"$dir/printer.pid"
 
-wait_port "$cups_port" || skip "cupsd did not start: $(tail -3 "$dir/log/error_log" "$dir/log/cupsd.out" 2>/dev/null)"
-wait_port "$printer_port" || skip "ippeveprinter did not start: $(tail -3 "$dir/log/printer.out")"
+  # Both must listen, and be the ones listening: another suite may have
+  # taken a port between the choice and the start.
+  wait_port "$cups_port" && wait_port "$printer_port" \
+    && kill -0 "$(cat "$dir/cupsd.pid")" 2>/dev/null && kill -0 "$(cat "$dir/printer.pid")" 2>/dev/null
+}
+
+started=0
+for _ in 1 2 3; do
+  cups_port=$(free_port)
+  printer_port=$(free_port)
+  while [ "$printer_port" = "$cups_port" ]; do printer_port=$(free_port); done
+  if start_daemons; then
+    started=1
+    break
+  fi
+  stop
+done
+[ $started = 1 ] || skip "the daemons did not start: $(tail -3 "$dir/log/error_log" "$dir/log/cupsd.out" "$dir/log/printer.out" 2>/dev/null)"
 
 export CUPS_SERVER=127.0.0.1:$cups_port
 ok=0
