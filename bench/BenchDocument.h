@@ -12,6 +12,7 @@
 #include <QPainter>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 // A camera-sized picture with smooth gradients and hard edges, so that
@@ -84,3 +85,38 @@ inline TFBClipartElement* BenchAddClipart(TFBDocument& doc, TFBPage* page, float
     art->SetRefIndex(doc.Bildmanager().AddBitmap(BenchClipart()));
     return art;
 }
+
+// The book spread of the view benchmarks: four pages in book spreads,
+// twelve pictures in three columns and four rows on pages 1 and 2 (every
+// fifth one slightly turned, as users do), three shadowed texts and a
+// clip-art on each. onFrame and onText see each frame and text as it is
+// added.
+inline void BenchBuildBookSpread(TFBDocument& doc,
+                                 const std::function<void(TFBPictureElement*, int page, int row, int col)>& onFrame,
+                                 const std::function<void(TFBTextElement*, int page, int index)>& onText = {})
+{
+    doc.ScreenMode = 1;
+    doc.PageWidth = 210;
+    doc.PageHeight = 297;
+    for (int i = 0; i < 4; ++i)
+        doc.Pages.Add(std::make_unique<TFBPage>(&doc));
+    int seed = 0;
+    for (int p : {1, 2}) {
+        TFBPage* page = doc.Pages.Items(p);
+        for (int row = 0; row < 4; ++row)
+            for (int col = 0; col < 3; ++col) {
+                const float angle = seed % 5 == 2 ? 6.0f : 0.0f;
+                TFBPictureElement* el =
+                    BenchAddPicture(doc, page, 36 + col * 69.0f, 40 + row * 72.0f, 62, 62, angle, seed++);
+                if (onFrame)
+                    onFrame(el, p, row, col);
+            }
+        for (int t = 0; t < 3; ++t) {
+            TFBTextElement* text = BenchAddShadowText(page, 105, 76 + t * 72.0f, 150, 14);
+            if (onText)
+                onText(text, p, t);
+        }
+        BenchAddClipart(doc, page, 175, 270, 30, 30);
+    }
+}
+

@@ -39,28 +39,10 @@ struct TViewBench {
 
     TViewBench()
     {
-        Doc.ScreenMode = 1;
-        Doc.PageWidth = 210;
-        Doc.PageHeight = 297;
-        for (int i = 0; i < 4; ++i)
-            Doc.Pages.Add(std::make_unique<TFBPage>(&Doc));
-        // Twelve frames per page in three columns and four rows; every
-        // fifth one slightly turned, as users do.
-        int seed = 0;
-        for (int p : {1, 2}) {
-            TFBPage* page = Doc.Pages.Items(p);
-            for (int row = 0; row < 4; ++row)
-                for (int col = 0; col < 3; ++col) {
-                    const float angle = seed % 5 == 2 ? 6.0f : 0.0f;
-                    TFBPictureElement* el = BenchAddPicture(
-                        Doc, page, 36 + col * 69.0f, 40 + row * 72.0f, 62, 62, angle, seed++);
-                    Frames.push_back(el);
-                    Pictures.push_back(Doc.Bildmanager().GetBitmap(el->RefIndex()));
-                }
-            for (int t = 0; t < 3; ++t)
-                BenchAddShadowText(page, 105, 76 + t * 72.0f, 150, 14);
-            BenchAddClipart(Doc, page, 175, 270, 30, 30);
-        }
+        BenchBuildBookSpread(Doc, [this](TFBPictureElement* el, int, int, int) {
+            Frames.push_back(el);
+            Pictures.push_back(Doc.Bildmanager().GetBitmap(el->RefIndex()));
+        });
         Mapping.SetDocument(&Doc);
         Mapping.Resize(kClientW, kClientH);
         Mapping.SetViewIndex(1);

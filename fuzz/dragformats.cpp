@@ -1,6 +1,7 @@
 // Fuzzes the decoders of the private drag formats, which take whatever a
 // drop delivers: file lists, fill and page template records, and the frame
-// ids and view indexes that are only valid inside this run. Whatever a
+// ids and view indexes that are only valid inside this run, and the file
+// managers' URI lists taken like file lists. Whatever a
 // decoder accepts must survive being written and read again unchanged, and
 // a frame id is only ever accepted in the exact form this run writes.
 //
@@ -61,6 +62,32 @@ void FileList(const QByteArray& payload, bool clipart)
     Check(DecodeFileList(EncodeFileList(*paths)) == writable);
 }
 
+void CheckPaths(const std::optional<QStringList>& paths)
+{
+    if (!paths)
+        return;
+    // No name that could split or cut a list further on.
+    Check(paths->size() <= kMaxDragListEntries);
+    for (const QString& p : *paths)
+        Check(!p.isEmpty() && !p.contains(QLatin1Char('\n')) && !p.contains(QLatin1Char('\r'))
+              && !p.contains(QChar(0)));
+}
+
+void UriList(const QByteArray& payload)
+{
+    const std::optional<QStringList> paths = DecodeUriList(payload);
+    CheckPaths(paths);
+    // What a file list refuses is no URI list either.
+    if (paths)
+        Check(DecodeFileList(payload).has_value());
+    // Inside one process Qt keeps this format as parsed URLs and writes
+    // them anew, so the mime route sees other bytes; it must hold the same
+    // rules.
+    QMimeData mime;
+    mime.setData(QString::fromLatin1(DragFormat::UriList), payload);
+    CheckPaths(UriListFromMime(mime));
+}
+
 void Fill(const QByteArray& payload)
 {
     const std::optional<TFBColor> fill = DecodeFill(payload);
@@ -108,13 +135,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     const QByteArray payload(reinterpret_cast<const char*>(data + 1), qsizetype(size - 1));
-    switch (data[0] % 6) {
+    switch (data[0] % 7) {
     case 0: FileList(payload, false); break;
     case 1: FileList(payload, true); break;
     case 2: Fill(payload); break;
     case 3: PageTemplate(payload); break;
     case 4: LocalId(payload); break;
     case 5: LocalId(ProcessDragToken() + payload); break;
+    case 6: UriList(payload); break;
     }
     return 0;
 }

@@ -1,5 +1,7 @@
 #include "calendar/KalenderBesondereTage.h"
 
+#include "calendar/Holidays.h"
+
 #include "storage/DataFile.h"
 
 #include <QLocale>
@@ -174,35 +176,6 @@ QDate BussUndBettag(int year)
 
 void AddGermanHolidays(TKalenderTageListe& list, int year)
 {
-    const QDate easter = EasterSunday(year);
-    const auto fixed = [year](int month, int day) { return QDate(year, month, day); };
-    const struct {
-        const char* Name;
-        QDate Date;
-    } holidays[] = {
-        {"Neujahr", fixed(1, 1)},
-        {"Maifeiertag", fixed(5, 1)},
-        {"Tag der dt. Einheit", fixed(10, 3)},
-        {"Hl. Abend", fixed(12, 24)},
-        {"1. Weihnachtsfeiertag", fixed(12, 25)},
-        {"2. Weihnachtsfeiertag", fixed(12, 26)},
-        {"Silvester", fixed(12, 31)},
-        {"Karfreitag", easter.addDays(-2)},
-        {"Ostersonntag", easter},
-        {"Ostermontag", easter.addDays(1)},
-        {"Christi Himmelfahrt", easter.addDays(39)},
-        {"Pfingstsonntag", easter.addDays(49)},
-        {"Pfingstmontag", easter.addDays(50)},
-        {"Rosenmontag", easter.addDays(-48)},
-        {"Fastnacht", easter.addDays(-47)},
-        {"Aschermittwoch", easter.addDays(-46)},
-        {"Hl. 3 Könige", fixed(1, 6)},
-        {"Fronleichnam", easter.addDays(60)},
-        {"Mariä Aufnahme", fixed(8, 15)},
-        {"Reformationstag", fixed(10, 31)},
-        {"Allerheiligen", fixed(11, 1)},
-        {"Buß- und Bettag", BussUndBettag(year)},
-    };
-    for (const auto& h : holidays)
-        list.Add(QString::fromUtf8(h.Name), QStringLiteral(", "), h.Date);
+    const THolidayRules& rules = THolidayRules::BuiltIn();
+    AddRegionHolidays(list, rules, *rules.FindRegion(QStringLiteral("DE-ALL")), year, hlGerman, true);
 }

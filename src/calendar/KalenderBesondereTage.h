@@ -76,6 +76,7 @@ QChar DateSeparator();
 QDate EasterSunday(int year);
 // The Wednesday between 16 and 22 November.
 QDate BussUndBettag(int year);
-// Adds the German public holidays of the year (joined by ", " where two fall
-// on one date). The names are German in every interface language.
+// Adds every day of every German state with the short German names the
+// program has always used (joined by ", " where two fall on one date), in
+// every interface language: the rule file's region "DE-ALL".
 void AddGermanHolidays(TKalenderTageListe& list, int year);

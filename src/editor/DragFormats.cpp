@@ -6,6 +6,7 @@
 #include <QMimeData>
 #include <QRandomGenerator>
 #include <QStringDecoder>
+#include <QUrl>
 
 #include <limits>
 
@@ -83,7 +84,10 @@ QByteArray EncodeFileList(const QStringList& paths)
     return out;
 }
 
-std::optional<QStringList> DecodeFileList(const QByteArray& payload)
+namespace {
+
+// The payload as text, or nothing for what a list must never carry.
+std::optional<QString> ListText(const QByteArray& payload)
 {
     if (payload.size() > kMaxDragListBytes || payload.contains('\0'))
         return std::nullopt;
@@ -98,7 +102,17 @@ std::optional<QStringList> DecodeFileList(const QByteArray& payload)
     const QString text = decoder.decode(bytes);
     if (decoder.hasError() || text.toUtf8() != bytes)
         return std::nullopt;
+    return text;
+}
 
+} // namespace
+
+std::optional<QStringList> DecodeFileList(const QByteArray& payload)
+{
+    const std::optional<QString> decoded = ListText(payload);
+    if (!decoded)
+        return std::nullopt;
+    const QString& text = *decoded;
     QStringList paths;
     qsizetype start = 0;
     while (start < text.size()) {
@@ -116,6 +130,41 @@ std::optional<QStringList> DecodeFileList(const QByteArray& payload)
         paths.append(line.toString());
     }
     return paths;
+}
+
+std::optional<QStringList> DecodeUriList(const QByteArray& payload)
+{
+    const std::optional<QStringList> lines = DecodeFileList(payload);
+    if (!lines)
+        return std::nullopt;
+    QStringList paths;
+    for (const QString& raw : *lines) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1Char('#')))
+            continue;
+        const QUrl url(line, QUrl::StrictMode);
+        if (!url.isValid() || url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString host = url.host();
+        if (!host.isEmpty() && host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) != 0)
+            continue;
+        const QString path = url.path(QUrl::FullyDecoded);
+        if (path.isEmpty())
+            continue;
+        // A decoded %0A or %00 would split or cut the name further on.
+        if (path.contains(QLatin1Char('\n')) || path.contains(QLatin1Char('\r')) || path.contains(QChar(0)))
+            return std::nullopt;
+        paths.append(path);
+    }
+    return paths;
+}
+
+std::optional<QStringList> UriListFromMime(const QMimeData& mime)
+{
+    const std::optional<QByteArray> payload = Payload(mime, DragFormat::UriList);
+    if (!payload)
+        return std::nullopt;
+    return DecodeUriList(*payload);
 }
 
 void SetFileList(QMimeData& mime, const QStringList& paths)

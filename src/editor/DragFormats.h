@@ -26,6 +26,8 @@ inline constexpr const char* Color = "VQColor";
 inline constexpr const char* Clipart = "VQClipart";
 inline constexpr const char* Pic = "VQPic";
 inline constexpr const char* View = "VQView";
+// File managers' drags: not ours, but taken like a file list.
+inline constexpr const char* UriList = "text/uri-list";
 } // namespace DragFormat
 
 // Limits of what a decoder reads; larger payloads are refused whole rather
@@ -49,6 +51,15 @@ std::optional<QStringList> ClipartListFromMime(const QMimeData& mime);
 // Only the first clip-art of a drag is placed; nothing when the list is
 // empty or invalid.
 std::optional<QString> ClipartFromMime(const QMimeData& mime);
+
+// File managers' "text/uri-list": one URL a line, CR LF or LF, "#" lines
+// are comments. Only local "file:" URLs count, percent-decoded into paths
+// (a host other than empty or "localhost" is not local); other schemes
+// and blank lines are skipped. The same limits and refusals as a file list
+// (invalid UTF-8, a NUL byte, oversized payloads); a decoded path that
+// holds a line break or NUL refuses the whole list.
+std::optional<QStringList> DecodeUriList(const QByteArray& payload);
+std::optional<QStringList> UriListFromMime(const QMimeData& mime);
 
 // Fill ("VQColor") and page template ("VQPageTemplate") records as their
 // classes write them. Decoding refuses a missing format, a record the class

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "model/ZadoveroDocument.h"
+#include "storage/DataFile.h"
+
+#include <QBuffer>
+#include <QByteArray>
 
 #include <memory>
 #include <type_traits>
@@ -33,4 +37,15 @@ T* AddElement(TFBPage* page, float cx, float cy, float w, float h)
 inline TFBPictureElement* Frame(const TFBPage* page, int i)
 {
     return static_cast<TFBPictureElement*>(page->Piclist.Items(i));
+}
+
+// The document as its project file would hold it, for comparing states.
+inline QByteArray Saved(const TFBDocument& doc)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadWrite);
+    TMemoryDataFile file(buffer);
+    doc.SaveToFile(file);
+    return bytes;
 }

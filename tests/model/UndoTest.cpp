@@ -2,6 +2,7 @@
 // pictures keep their counts, and stale records do nothing.
 
 #include "model/BildManager.h"
+#include "model/DocumentTestUtil.h"
 #include "model/Undo.h"
 #include "model/ZadoveroDocument.h"
 #include "calendar/Kalender.h"
@@ -20,16 +21,6 @@
 #include <string>
 
 namespace {
-
-QByteArray Saved(const TFBDocument& doc)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadWrite);
-    TMemoryDataFile file(buffer);
-    doc.SaveToFile(file);
-    return bytes;
-}
 
 // "path key" of the first entry that differs, for a readable failure.
 std::string FirstDifference(QByteArray a, QByteArray b)

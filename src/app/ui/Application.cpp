@@ -7,6 +7,7 @@
 #include "base/FileInfo.h"
 #include "base/FloatingPoint.h"
 #include "base/VQRegistry.h"
+#include "calendar/HolidayCommand.h"
 #include "calendar/Kalender.h"
 #include "i18n/Localizer.h"
 #include "model/ZadoveroDocument.h"
@@ -20,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QTextStream>
 #include <QThread>
 #include <QTimer>
 
@@ -43,6 +45,9 @@ void PrintHelp(std::FILE* out = stdout)
         "  --export-png PROJECT.tpb OUTDIR [--dpi N]\n"
         "                   write every spread of the project as a PNG picture into\n"
         "                   OUTDIR (default 150 dpi) without opening a window\n"
+        "  --holidays REGION YEAR [--lang ID] [--all] | --holidays list\n"
+        "                   print the holidays of a region (--all: with the notable\n"
+        "                   days), or the region codes, without opening a window\n"
         "  --print-pdf PROJECT.tpb OUT.pdf [--dpi N]\n"
         "                   print the project as it goes to the printer into a PDF file\n"
         "                   (default 1200 dpi) without opening a window\n"
@@ -108,7 +113,7 @@ int RunHeadless(const QStringList& args, const char* usage, int dpi,
 const char* UnknownOption(int argc, char** argv)
 {
     static const char* const known[] = {"--help", "--version", "--no-splash", "--export-png",
-                                        "--print-pdf", "--dpi"};
+                                        "--print-pdf", "--dpi", "--holidays"};
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--", 2) != 0)
             continue;
@@ -133,6 +138,15 @@ int RunLumarbo(int argc, char** argv)
         std::printf("Lumarbo %s\n", qPrintable(TFileInfo(QStringLiteral("lumarbo")).RegistryText()));
         return 0;
     }
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--holidays") == 0) {
+            QStringList args;
+            for (int j = i + 1; j < argc; ++j)
+                args << QString::fromLocal8Bit(argv[j]);
+            QTextStream out(stdout);
+            QTextStream err(stderr);
+            return RunHolidayCommand(args, out, err);
+        }
     if (const char* unknown = UnknownOption(argc, argv)) {
         std::fprintf(stderr, "lumarbo: unknown option %s\n", unknown);
         PrintHelp(stderr);

@@ -174,9 +174,8 @@ void TMaster::CreateToolbar()
                              QStyle::SP_TitleBarShadeButton);
     BtnBilderschatten->setCheckable(true);
     row->addStretch(1);
-    // The commands behind these come with the editing view and printing.
-    for (QToolButton* b : {BtnAlbumDrucken, BtnEntfernen, BtnBlattausrichtung, BtnTextEinfuegen})
-        b->setEnabled(false);
+    // Printing comes with its own subsystem.
+    BtnAlbumDrucken->setEnabled(false);
 }
 
 void TMaster::CreateAreas()
@@ -620,6 +619,14 @@ void TMaster::CreateMainView()
     BtnSeiteZurueck->setEnabled(true);
     BtnSeiteVor->setEnabled(true);
     tbMainViewZoom->setEnabled(true);
+    // Editing from the tool bar; the view's own deletions and drops clear
+    // every control's references first, like the project commands.
+    FMainView->SetStructureChangeHook([this] { BeforeStructureChange(); });
+    TEditController& edit = FMainView->Controller();
+    connect(BtnEntfernen, &QToolButton::clicked, this, [&edit] { RunCommand([&edit] { edit.DeleteSelection(); }); });
+    connect(BtnBlattausrichtung, &QToolButton::clicked, this,
+            [&edit] { RunCommand([&edit] { edit.ToggleOrientation(); }); });
+    connect(BtnTextEinfuegen, &QToolButton::clicked, this, [&edit] { RunCommand([&edit] { edit.AddTextElement(); }); });
     FMainView->ShowView(0);
 }
 
@@ -734,6 +741,8 @@ void TMaster::UpdateTools()
     for (int i = 1; i < pagecontrolBottom->count(); ++i)
         pagecontrolBottom->setTabVisible(i, i == tab);
     pagecontrolBottom->setCurrentIndex(tab);
+
+    BtnEntfernen->setEnabled(FMainView && FMainView->Controller().CanDelete());
 
     const bool allowed = FDocument->PictureShadowsAllowed;
     BtnBilderschatten->setEnabled(allowed);

@@ -1,7 +1,17 @@
 #include "calendar/ui/DlgFeiertagGeburtstag.h"
 
+#include "base/Format.h"
 #include "base/Prompts.h"
+#include "base/VQRegistry.h"
+#include "calendar/Holidays.h"
 #include "calendar/KalenderBesondereTage.h"
+#include "i18n/Localizer.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QLabel>
+#include <QLocale>
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -18,6 +28,19 @@ namespace {
 const QString kSeparator = QStringLiteral(", ");
 
 enum { colDatum = 0, colFeiertage = 1, colGeburtstage = 2 };
+
+const QString kSettingsSection = QStringLiteral("Feiertage");
+const QString kSettingRegion = QStringLiteral("Region");
+const QString kSettingNotable = QStringLiteral("BesondereTage");
+
+const char* const kWholeCountry = "(ganzes Land)";
+const char* const kMessage = "Die Feiertage für %s wurden eingetragen.";
+const char* const kNoYear = "Für das Jahr %d können keine Feiertage berechnet werden.";
+
+int NamesLanguage()
+{
+    return HolidayLanguageOfInterface(HasLocalizer() ? Localizer().CurrentLanguage : 0);
+}
 
 // The entries of a list, in date order, to tell whether OK changed it.
 std::vector<std::pair<QDate, QString>> Snapshot(const TKalenderTageListe& list)
@@ -64,6 +87,7 @@ TDlgFeiertagGeburtstag::TDlgFeiertagGeburtstag(QWidget* parent, int month, int y
     }
     FillColumn(colFeiertage, Feiertage);
     FillColumn(colGeburtstage, Geburtstage);
+    sg->viewport()->installEventFilter(this);
     // A cursor moved onto a date goes on to the holiday cell of its row.
     connect(sg, &QTableWidget::currentCellChanged, this, [this](int row, int column) {
         if (row >= 0 && column == colDatum)
@@ -77,17 +101,43 @@ TDlgFeiertagGeburtstag::TDlgFeiertagGeburtstag(QWidget* parent, int month, int y
     BtnOK->setDefault(true);
     BtnAbbrechen = new QPushButton(QStringLiteral("Abbrechen"), this);
     BtnAbbrechen->setObjectName(QStringLiteral("BtnAbbrechen"));
+    LblRegion = new QLabel(QStringLiteral("Region:"), this);
+    LblRegion->setObjectName(QStringLiteral("LblRegion"));
+    CbLand = new QComboBox(this);
+    CbLand->setObjectName(QStringLiteral("CbLand"));
+    CbRegion = new QComboBox(this);
+    CbRegion->setObjectName(QStringLiteral("CbRegion"));
+    LblRegion->setBuddy(CbLand);
+    CbBesondereTage = new QCheckBox(QStringLiteral("Besondere Tage mit eintragen"), this);
+    CbBesondereTage->setObjectName(QStringLiteral("CbBesondereTage"));
+    FillCountries();
+    connect(CbLand, &QComboBox::currentIndexChanged, this, [this] { FillParts(); });
+    {
+        // The last choice, else the user's country or language.
+        const QString stored = VQRegistry().ReadString(kSettingsSection, kSettingRegion, QString());
+        const int interfaceLanguage = HasLocalizer() ? Localizer().CurrentLanguage : 0;
+        if (stored.isEmpty() || !SelectRegion(stored))
+            SelectRegion(DefaultHolidayRegion(THolidayRules::BuiltIn(), interfaceLanguage,
+                                              QLocale::territoryToCode(QLocale().territory())));
+        CbBesondereTage->setChecked(VQRegistry().ReadBool(kSettingsSection, kSettingNotable, false));
+    }
     connect(BtnFeiertageBerechnen, &QPushButton::clicked, this, [this] { BtnFeiertageBerechnenClick(); });
     connect(BtnOK, &QPushButton::clicked, this, [this] { BtnOKClick(); });
     connect(BtnAbbrechen, &QPushButton::clicked, this, &QDialog::reject);
 
+    auto* region = new QHBoxLayout;
+    region->addWidget(LblRegion);
+    region->addWidget(CbLand, 2);
+    region->addWidget(CbRegion, 3);
+    region->addWidget(BtnFeiertageBerechnen);
     auto* buttons = new QHBoxLayout;
-    buttons->addWidget(BtnFeiertageBerechnen);
+    buttons->addWidget(CbBesondereTage);
     buttons->addStretch();
     buttons->addWidget(BtnOK);
     buttons->addWidget(BtnAbbrechen);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(sg);
+    layout->addLayout(region);
     layout->addLayout(buttons);
 
     InitLocalizer();
@@ -105,7 +155,7 @@ QDate TDlgFeiertagGeburtstag::RowDate(int row) const
 void TDlgFeiertagGeburtstag::RegisterTexts()
 {
     TLocalizer& loc = Localizer();
-    for (const char* t : {"Datum", "Feiertage", "Geburtstage"})
+    for (const char* t : {"Datum", "Feiertage", "Geburtstage", kWholeCountry, kMessage, kNoYear})
         loc.RegisterFormText(FormClass(), QString::fromUtf8(t));
 }
 
@@ -113,15 +163,20 @@ void TDlgFeiertagGeburtstag::AfterTranslate()
 {
     sg->setHorizontalHeaderLabels({Tr(QStringLiteral("Datum")), Tr(QStringLiteral("Feiertage")),
                                    Tr(QStringLiteral("Geburtstage"))});
-    // The calculation knows only the German holidays.
-    BtnFeiertageBerechnen->setVisible(Localizer().CurrentLanguage == 0);
+    // Region names follow the interface language.
+    const QString chosen = SelectedRegion();
+    FillCountries();
+    SelectRegion(chosen);
     SizeColumns();
 }
 
-void TDlgFeiertagGeburtstag::resizeEvent(QResizeEvent* event)
+bool TDlgFeiertagGeburtstag::eventFilter(QObject* watched, QEvent* event)
 {
-    QDialog::resizeEvent(event);
-    SizeColumns();
+    // The grid's own size counts, not the dialog's: a child hidden until
+    // the dialog is shown gets its new size only after the dialog's resize.
+    if (watched == sg->viewport() && event->type() == QEvent::Resize)
+        SizeColumns();
+    return QDialog::eventFilter(watched, event);
 }
 
 void TDlgFeiertagGeburtstag::SizeColumns()
@@ -172,14 +227,63 @@ void TDlgFeiertagGeburtstag::BtnOKClick()
     accept();
 }
 
+void TDlgFeiertagGeburtstag::FillCountries()
+{
+    const QSignalBlocker block(CbLand);
+    CbLand->clear();
+    const int language = NamesLanguage();
+    for (const THolidayRegion* country : THolidayRules::BuiltIn().Countries())
+        CbLand->addItem(country->Names[std::size_t(language)], country->Code);
+    FillParts();
+}
+
+void TDlgFeiertagGeburtstag::FillParts()
+{
+    CbRegion->clear();
+    const QString country = CbLand->currentData().toString();
+    CbRegion->addItem(Tr(QString::fromUtf8(kWholeCountry)), country);
+    const int language = NamesLanguage();
+    for (const THolidayRegion* part : THolidayRules::BuiltIn().PartsOf(country))
+        CbRegion->addItem(part->Names[std::size_t(language)], part->Code);
+    CbRegion->setEnabled(CbRegion->count() > 1);
+}
+
+QString TDlgFeiertagGeburtstag::SelectedRegion() const
+{
+    return CbRegion->currentData().toString();
+}
+
+bool TDlgFeiertagGeburtstag::SelectRegion(const QString& code)
+{
+    const THolidayRegion* region = THolidayRules::BuiltIn().FindRegion(code);
+    if (!region)
+        return false;
+    const int country = CbLand->findData(region->IsCountry() ? region->Code : region->Parent);
+    if (country < 0)
+        return false;
+    CbLand->setCurrentIndex(country);
+    FillParts();
+    CbRegion->setCurrentIndex(std::max(0, CbRegion->findData(region->Code)));
+    return true;
+}
+
 void TDlgFeiertagGeburtstag::BtnFeiertageBerechnenClick()
 {
+    const THolidayRules& rules = THolidayRules::BuiltIn();
+    const THolidayRegion* region = rules.FindRegion(SelectedRegion());
+    if (!region)
+        return;
+    if (FYear < FirstHolidayYear || FYear > LastHolidayYear) {
+        Prompter().MessageDlg(Format(Tr(QString::fromUtf8(kNoYear)), {FYear}), TMsgDlgType::Warning, mbOK);
+        return;
+    }
+    VQRegistry().WriteString(kSettingsSection, kSettingRegion, region->Code);
+    VQRegistry().WriteBool(kSettingsSection, kSettingNotable, CbBesondereTage->isChecked());
+    const int language = NamesLanguage();
     TKalenderTageListe holidays;
-    AddGermanHolidays(holidays, FYear);
+    AddRegionHolidays(holidays, rules, *region, FYear, language, CbBesondereTage->isChecked());
     FillColumn(colFeiertage, holidays);
-    Prompter().MessageDlg(QStringLiteral("Die deutschen Feiertage wurden eingetragen.\r\n\r\n"
-                                         "Sie können die Feiertage, die für Ihr Bundesland nicht "
-                                         "zutreffen, herauslöschen."),
+    Prompter().MessageDlg(Format(Tr(QString::fromUtf8(kMessage)), {rules.FullName(*region, language)}),
                           TMsgDlgType::Information, mbOK);
 }
 

@@ -6,6 +6,9 @@
 
 #include <functional>
 
+class QCheckBox;
+class QComboBox;
+class QLabel;
 class QPushButton;
 class QTableWidget;
 class TKalenderTageListe;
@@ -29,22 +32,37 @@ public:
     QPushButton* BtnOK;
     QPushButton* BtnAbbrechen;
     QPushButton* BtnFeiertageBerechnen;
+    // The region the calculation is for: country, then its state, canton
+    // or community (the first entry stands for the whole country).
+    QLabel* LblRegion;
+    QComboBox* CbLand;
+    QComboBox* CbRegion;
+    // Adds the notable days that are no days off (Christmas Eve, ...).
+    QCheckBox* CbBesondereTage;
 
     // Replaces the year's entries of both lists by the non-empty cells.
     void BtnOKClick();
-    // Fills the holiday column with the German holidays of the year; the
-    // list itself changes only when OK follows.
+    // Fills the holiday column with the holidays of the chosen region and
+    // year and keeps the choice for next time; the list itself changes only
+    // when OK follows.
     void BtnFeiertageBerechnenClick();
+
+    // The code of the chosen region ("AT-7"); SelectRegion chooses one by
+    // code and returns false when the rules do not know it.
+    QString SelectedRegion() const;
+    bool SelectRegion(const QString& code);
 
 protected:
     void RegisterTexts() override;
     void AfterTranslate() override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FillColumn(int column, const TKalenderTageListe& list);
     void StoreColumn(int column, TKalenderTageListe& list);
     void SizeColumns();
+    void FillCountries();
+    void FillParts();
 
     int FMonth;
     int FYear;

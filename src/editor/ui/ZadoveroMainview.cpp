@@ -4,18 +4,26 @@
 #include "graphics/BitmapDrawContext.h"
 #include "model/ZadoveroDocument.h"
 
+#include "base/ui/Command.h"
+#include "editor/ui/BildRahmen.h"
 #include "editor/ui/TrackerCursors.h"
 
+#include <QContextMenuEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include <cmath>
 
 namespace {
-
-// Ctrl + one wheel notch changes the zoom by this much.
-constexpr float kWheelZoomStep = 0.5f;
 
 bool HasTracker(const TFBElement* element)
 {
@@ -40,12 +48,27 @@ TFBMainView::TFBMainView(TFBDocument* document, TMulticaster* multicaster, QWidg
     FMapping.SetDocument(document);
     FMapping.Resize(viewport()->width(), viewport()->height());
     SyncScrollBars();
+    FController = std::make_unique<TEditController>(*this, multicaster, this);
+    FFrameDialog = std::make_unique<TBildRahmenRunner>(this);
+    FController->SetFrameDialog(FFrameDialog.get());
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    FContextMenu = new QMenu(this);
+    FContextMenu->setObjectName(QStringLiteral("PopupMenu"));
+    FMessagePanel = new QLabel(viewport());
+    FMessagePanel->setObjectName(QStringLiteral("MessagePanel"));
+    FMessagePanel->setAlignment(Qt::AlignCenter);
+    FMessagePanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    FMessagePanel->setAutoFillBackground(true);
+    FMessagePanel->hide();
 }
 
 TFBMainView::~TFBMainView() = default;
 
 void TFBMainView::SetDocument(TFBDocument* document)
 {
+    FController->EndDrag();
+    FController->NoteStructureChange();
     FTracker.Visible = false;
     const bool hadSelection = FSelection != nullptr;
     FSelection = nullptr;
@@ -144,6 +167,8 @@ void TFBMainView::Select(TFBElement* element)
 
 void TFBMainView::ClearSelectionForStructureChange()
 {
+    FController->EndDrag();
+    FController->NoteStructureChange();
     FTracker.Visible = false;
     FTracker.Handle = 0;
     const bool hadSelection = FSelection != nullptr;
@@ -155,6 +180,7 @@ void TFBMainView::ClearSelectionForStructureChange()
 
 void TFBMainView::AfterStructureChange()
 {
+    FController->NoteStructureChange();
     FMapping.ClampViewIndex();
     FMapping.SetupTransformation();
     viewport()->update();
@@ -204,37 +230,6 @@ void TFBMainView::InvalidateHandles()
     });
 }
 
-int TFBMainView::HoverCursorAt(int x, int y)
-{
-    int cursor = crTrackNone;
-    if (FSelection && HasTracker(FSelection) && FTracker.Visible)
-        WithTrackerContext([&](TDrawContext& dc) {
-            if (!FTracker.HoverCursor(dc, x, y, cursor))
-                cursor = crTrackNone;
-        });
-    return cursor;
-}
-
-void TFBMainView::mouseMoveEvent(QMouseEvent* event)
-{
-    const QPoint p = event->position().toPoint();
-    SetCursorId(HoverCursorAt(p.x(), p.y()));
-    TPaintWindow::mouseMoveEvent(event);
-}
-
-void TFBMainView::mousePressEvent(QMouseEvent* event)
-{
-    // A click picks the topmost element under the mouse, or clears the
-    // selection on an empty spot; the handles of the selection win over
-    // what lies beneath them.
-    if (event->button() == Qt::LeftButton) {
-        const QPoint p = event->position().toPoint();
-        if (HoverCursorAt(p.x(), p.y()) == crTrackNone)
-            Select(ElementAt(p.x(), p.y(), 1 | 2 | 4));
-    }
-    TPaintWindow::mousePressEvent(event);
-}
-
 void TFBMainView::InvalidateElement(const TFBElement* element)
 {
     if (!element)
@@ -267,10 +262,13 @@ void TFBMainView::SetCursorId(int id)
     if (id == FCursorId)
         return;
     FCursorId = id;
-    if (id == crTrackNone)
-        viewport()->unsetCursor();
-    else
-        viewport()->setCursor(TrackerCursor(id, devicePixelRatioF()));
+    switch (id) {
+    case crViewArrow: viewport()->unsetCursor(); break;
+    case crViewOpenHand: viewport()->setCursor(Qt::OpenHandCursor); break;
+    case crViewGrab: viewport()->setCursor(Qt::ClosedHandCursor); break;
+    case crViewMove: viewport()->setCursor(Qt::SizeAllCursor); break;
+    default: viewport()->setCursor(TrackerCursor(id, devicePixelRatioF())); break;
+    }
 }
 
 void TFBMainView::EnsureBitmapSize()
@@ -306,16 +304,254 @@ void TFBMainView::PaintContent(QPainter& painter)
     painter.drawImage(target.topLeft(), FBitmap, target);
 }
 
+namespace {
+
+unsigned ShiftOf(Qt::KeyboardModifiers m)
+{
+    unsigned shift = 0;
+    if (m & Qt::ShiftModifier)
+        shift |= esShift;
+    if (m & Qt::ControlModifier)
+        shift |= esCtrl;
+    if (m & Qt::AltModifier)
+        shift |= esAlt;
+    return shift;
+}
+
+} // namespace
+
 void TFBMainView::wheelEvent(QWheelEvent* event)
 {
-    if (!(event->modifiers() & Qt::ControlModifier)) {
-        TPaintWindow::wheelEvent(event);
+    // The wheel zooms the view (Ctrl) or the picture under the mouse, and
+    // never scrolls.
+    const QPoint at = event->position().toPoint();
+    RunCommand([&] {
+        FController->Wheel(ShiftOf(event->modifiers()), event->angleDelta().y(), at.x(), at.y());
+    });
+    event->accept();
+}
+
+void TFBMainView::MousePress(QMouseEvent* event, bool doubleClick)
+{
+    const QPoint p = event->position().toPoint();
+    TEditButton button = ebLeft;
+    if (event->button() == Qt::RightButton)
+        button = ebRight;
+    else if (event->button() == Qt::MiddleButton)
+        button = ebMiddle;
+    else if (event->button() != Qt::LeftButton)
+        return;
+    bool menu = false;
+    RunCommand([&] { menu = FController->MouseDown(button, ShiftOf(event->modifiers()), p.x(), p.y(), doubleClick); });
+    event->accept();
+    if (menu)
+        OpenContextMenu(event->globalPosition().toPoint());
+}
+
+void TFBMainView::mousePressEvent(QMouseEvent* event)
+{
+    MousePress(event, false);
+}
+
+void TFBMainView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    MousePress(event, true);
+}
+
+void TFBMainView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    RunCommand([&] { FController->MouseMove(ShiftOf(event->modifiers()), p.x(), p.y()); });
+    event->accept();
+}
+
+void TFBMainView::mouseReleaseEvent(QMouseEvent* event)
+{
+    RunCommand([&] { FController->MouseUp(); });
+    event->accept();
+}
+
+void TFBMainView::keyPressEvent(QKeyEvent* event)
+{
+    TEditKey key = TEditKey::Other;
+    switch (event->key()) {
+    case Qt::Key_Delete: key = TEditKey::Delete; break;
+    case Qt::Key_Left: key = TEditKey::Left; break;
+    case Qt::Key_Up: key = TEditKey::Up; break;
+    case Qt::Key_Right: key = TEditKey::Right; break;
+    case Qt::Key_Down: key = TEditKey::Down; break;
+    default: break;
+    }
+    bool taken = false;
+    if (key != TEditKey::Other && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        RunCommand([&] { taken = FController->KeyDown(key); });
+    if (taken)
+        event->accept();
+    else
+        TPaintWindow::keyPressEvent(event);
+}
+
+void TFBMainView::contextMenuEvent(QContextMenuEvent* event)
+{
+    // A right press has opened the menu already; the menu key opens it for
+    // the selection, in the middle of the view.
+    event->accept();
+    if (event->reason() != QContextMenuEvent::Keyboard)
+        return;
+    RunCommand([this] { FController->PrepareKeyboardMenu(); });
+    OpenContextMenu(viewport()->mapToGlobal(viewport()->rect().center()));
+}
+
+void TFBMainView::focusOutEvent(QFocusEvent* event)
+{
+    RunCommand([this] { FController->EndDrag(); });
+    TPaintWindow::focusOutEvent(event);
+}
+
+bool TFBMainView::event(QEvent* event)
+{
+    // A shortcut (save, undo, new ...) pressed during a mouse drag acts on
+    // a finished drag, never on half of one.
+    if (event->type() == QEvent::ShortcutOverride && FController->DragMode() != TDragMode::None) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool shortcut = (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+                              || (key->key() >= Qt::Key_F1 && key->key() <= Qt::Key_F35);
+        if (shortcut)
+            RunCommand([this] { FController->EndDrag(); });
+    }
+    return TPaintWindow::event(event);
+}
+
+void TFBMainView::OpenContextMenu(const QPoint& globalPos)
+{
+    // Built at every opening: the texts follow the current language and
+    // the items what lies under the mouse now.
+    FContextMenu->clear();
+    for (const TMenuItem& item : FController->ContextMenu()) {
+        if (item.Command == TMenuCommand::Separator) {
+            FContextMenu->addSeparator();
+            continue;
+        }
+        QAction* action = FContextMenu->addAction(MenuItemText(item));
+        action->setEnabled(item.Enabled);
+        const TMenuCommand command = item.Command;
+        connect(action, &QAction::triggered, this,
+                [this, command] { RunCommand([this, command] { FController->RunMenuCommand(command); }); });
+    }
+    FContextMenu->popup(globalPos);
+}
+
+void TFBMainView::dragEnterEvent(QDragEnterEvent* event)
+{
+    FDrop = TDropPayload();
+    if (event->mimeData())
+        FDrop = TEditController::DecodeDrop(*event->mimeData());
+    dragMoveEvent(event);
+}
+
+namespace {
+
+Qt::DropAction ToDropAction(TDropEffect effect)
+{
+    return effect == TDropEffect::Move ? Qt::MoveAction : Qt::CopyAction;
+}
+
+} // namespace
+
+void TFBMainView::dragMoveEvent(QDragMoveEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    TDropEffect effect = TDropEffect::None;
+    RunCommand([&] {
+        effect = FController->DragOver(FDrop, p.x(), p.y(), event->modifiers() & Qt::ShiftModifier);
+    });
+    if (effect == TDropEffect::None || !(event->possibleActions() & ToDropAction(effect))) {
+        event->ignore();
         return;
     }
-    const int notches = event->angleDelta().y() / 120;
-    if (notches != 0) {
-        const QPoint at = event->position().toPoint();
-        ZoomAt(at.x(), at.y(), Zoom() + kWheelZoomStep * float(notches));
-    }
+    event->setDropAction(ToDropAction(effect));
     event->accept();
+}
+
+void TFBMainView::dragLeaveEvent(QDragLeaveEvent* event)
+{
+    FDrop = TDropPayload();
+    event->accept();
+}
+
+void TFBMainView::dropEvent(QDropEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    TDropEffect effect = TDropEffect::None;
+    RunCommand([&] {
+        effect = FController->Drop(FDrop, p.x(), p.y(), event->modifiers() & Qt::ShiftModifier);
+    });
+    FDrop = TDropPayload();
+    if (effect == TDropEffect::None || !(event->possibleActions() & ToDropAction(effect))) {
+        event->ignore();
+        return;
+    }
+    event->setDropAction(ToDropAction(effect));
+    event->accept();
+}
+
+void TFBMainView::InvalidateAll()
+{
+    viewport()->update();
+}
+
+void TFBMainView::RepaintNow()
+{
+    viewport()->repaint();
+}
+
+void TFBMainView::ScrollPositionsChanged()
+{
+    SyncScrollBars();
+    viewport()->update();
+}
+
+void TFBMainView::TakeFocus()
+{
+    setFocus(Qt::MouseFocusReason);
+}
+
+void TFBMainView::ShowMessagePanel(const QString& text)
+{
+    const QSize client = viewport()->size();
+    FMessagePanel->setText(text);
+    FMessagePanel->setGeometry((client.width() - client.width() / 2) / 2, (client.height() - 50) / 2,
+                               client.width() / 2, 50);
+    FMessagePanel->show();
+    FMessagePanel->raise();
+    FMessagePanel->repaint();
+}
+
+void TFBMainView::HideMessagePanel()
+{
+    FMessagePanel->hide();
+}
+
+void TFBMainView::BeginBusy()
+{
+    FBusy.push_back(std::make_unique<TWaitCursor>());
+}
+
+void TFBMainView::EndBusy()
+{
+    if (!FBusy.empty())
+        FBusy.pop_back();
+}
+
+void TFBMainView::Post(std::function<void()> work)
+{
+    QTimer::singleShot(0, this, [work = std::move(work)] { RunCommand(work); });
+}
+
+void TFBMainView::BeforeStructureChange()
+{
+    if (FStructureHook)
+        FStructureHook();
+    else
+        ClearSelectionForStructureChange();
 }

@@ -4,9 +4,13 @@
 
 #include "storage/DataFile.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 #include <QTableWidget>
 #include <gtest/gtest.h>
@@ -162,11 +166,13 @@ TEST_F(DlgFeiertagGeburtstagTest, CalculatedHolidaysReplaceOnlyTheirYearAndOnlyO
     for (bool ok : {false, true}) {
         auto dlg = Open(4, 2025);
         ASSERT_FALSE(dlg->BtnFeiertageBerechnen->isHidden());
+        // The list the program has always filled in stays one choice.
+        ASSERT_TRUE(dlg->SelectRegion(QStringLiteral("DE-ALL")));
         Env.Prompts().Questions.clear();
         dlg->BtnFeiertageBerechnen->click();
         ASSERT_EQ(Env.Prompts().Questions.size(), 1u);
-        EXPECT_TRUE(Env.Prompts().Questions[0].Text.startsWith(
-            QStringLiteral("Die deutschen Feiertage wurden eingetragen.\r\n\r\nSie können")));
+        EXPECT_EQ(Env.Prompts().Questions[0].Text,
+                  QStringLiteral("Die Feiertage für Deutschland (bundesweit, alle Tage) wurden eingetragen."));
         EXPECT_EQ(Env.Prompts().Questions[0].Type, TMsgDlgType::Information);
         // The column shows the calculation, the list is not touched yet.
         EXPECT_EQ(Cell(*dlg, QDate(2025, 4, 20), 1), QStringLiteral("Ostersonntag"));
@@ -193,20 +199,78 @@ TEST_F(DlgFeiertagGeburtstagTest, CalculatedHolidaysReplaceOnlyTheirYearAndOnlyO
     }
 }
 
-TEST_F(DlgFeiertagGeburtstagTest, EnglishInterfaceHidesTheGermanCalculation)
+TEST_F(DlgFeiertagGeburtstagTest, EnglishInterfaceCalculatesTheChosenRegion)
 {
     TLocalizer& loc = Env.Services().Localizer();
     loc.SetEnabledLanguages(0x21F);
     loc.SwitchLanguage(1);
-    auto dlg = Open(1, 2024);
-    EXPECT_TRUE(dlg->BtnFeiertageBerechnen->isHidden());
+    auto dlg = Open(1, 2025);
+    EXPECT_FALSE(dlg->BtnFeiertageBerechnen->isHidden());
     EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Holidays and birthdays"));
     EXPECT_EQ(dlg->BtnAbbrechen->text(), QStringLiteral("Cancel"));
     EXPECT_EQ(dlg->sg->horizontalHeaderItem(1)->text(), QStringLiteral("Holidays"));
-    // Back in German the button returns.
+    EXPECT_EQ(dlg->CbBesondereTage->text(), QStringLiteral("Include notable days"));
+
+    ASSERT_TRUE(dlg->SelectRegion(QStringLiteral("AT-7")));
+    EXPECT_EQ(dlg->CbLand->currentText(), QStringLiteral("Austria"));
+    EXPECT_EQ(dlg->CbRegion->currentText(), QStringLiteral("Tyrol"));
+    EXPECT_EQ(dlg->CbRegion->itemText(0), QStringLiteral("(whole country)"));
+    EXPECT_EQ(dlg->CbRegion->count(), 1 + 9);
+    dlg->BtnFeiertageBerechnen->click();
+    ASSERT_EQ(Env.Prompts().Questions.size(), 1u);
+    EXPECT_EQ(Env.Prompts().Questions[0].Text, QStringLiteral("The holidays of Austria – Tyrol have been entered."));
+    EXPECT_EQ(Cell(*dlg, QDate(2025, 1, 6), 1), QStringLiteral("Epiphany"));
+    EXPECT_EQ(Cell(*dlg, QDate(2025, 10, 26), 1), QStringLiteral("Austrian National Day"));
+    EXPECT_EQ(Cell(*dlg, QDate(2025, 12, 24), 1), QString()); // notable, not asked for
+
+    // Switching the language renames the regions and keeps the choice.
     loc.SwitchLanguage(0);
-    EXPECT_FALSE(dlg->BtnFeiertageBerechnen->isHidden());
+    EXPECT_EQ(dlg->SelectedRegion(), QStringLiteral("AT-7"));
+    EXPECT_EQ(dlg->CbLand->currentText(), QStringLiteral("Österreich"));
+    EXPECT_EQ(dlg->CbRegion->itemText(0), QStringLiteral("(ganzes Land)"));
     EXPECT_EQ(dlg->sg->horizontalHeaderItem(2)->text(), QStringLiteral("Geburtstage"));
+}
+
+TEST_F(DlgFeiertagGeburtstagTest, ChoiceIsRememberedAndNotableDaysComeWithTheCheckBox)
+{
+    const QLocale saved;
+    QLocale::setDefault(QLocale::c());
+    {
+        auto dlg = Open(3, 2025);
+        QLocale::setDefault(saved);
+        // Nothing chosen before: the country of the interface language, as
+        // the C locale names no country.
+        EXPECT_EQ(dlg->SelectedRegion(), QStringLiteral("DE"));
+        EXPECT_FALSE(dlg->CbBesondereTage->isChecked());
+        ASSERT_TRUE(dlg->SelectRegion(QStringLiteral("IT")));
+        EXPECT_FALSE(dlg->CbRegion->isEnabled()); // a country without parts
+        ASSERT_TRUE(dlg->SelectRegion(QStringLiteral("AT-7")));
+        EXPECT_FALSE(dlg->SelectRegion(QStringLiteral("XX")));
+        EXPECT_EQ(dlg->SelectedRegion(), QStringLiteral("AT-7"));
+        dlg->BtnFeiertageBerechnen->click();
+        EXPECT_EQ(Cell(*dlg, QDate(2025, 3, 19), 1), QString());
+        dlg->CbBesondereTage->setChecked(true);
+        dlg->BtnFeiertageBerechnen->click();
+        EXPECT_EQ(Cell(*dlg, QDate(2025, 3, 19), 1), QStringLiteral("Josefstag"));
+        EXPECT_EQ(Cell(*dlg, QDate(2025, 12, 24), 1), QStringLiteral("Heiligabend"));
+        dlg->BtnAbbrechen->click();
+    }
+    auto again = Open(3, 2026);
+    EXPECT_EQ(again->SelectedRegion(), QStringLiteral("AT-7"));
+    EXPECT_TRUE(again->CbBesondereTage->isChecked());
+    EXPECT_EQ(Feiertage.Count(), 0);
+}
+
+TEST_F(DlgFeiertagGeburtstagTest, YearWithoutEasterRuleComputesNothing)
+{
+    Feiertage.Add(QStringLiteral("Eigener"), kSep, QDate(1500, 1, 1));
+    auto dlg = Open(1, 1500);
+    dlg->BtnFeiertageBerechnen->click();
+    ASSERT_EQ(Env.Prompts().Questions.size(), 1u);
+    EXPECT_EQ(Env.Prompts().Questions[0].Text,
+              QStringLiteral("Für das Jahr 1500 können keine Feiertage berechnet werden."));
+    EXPECT_EQ(Env.Prompts().Questions[0].Type, TMsgDlgType::Warning);
+    EXPECT_EQ(Cell(*dlg, QDate(1500, 1, 1), 1), QStringLiteral("Eigener"));
 }
 
 TEST_F(DlgFeiertagGeburtstagTest, OkTakesTheTextOfAnOpenEditor)
@@ -221,4 +285,20 @@ TEST_F(DlgFeiertagGeburtstagTest, OkTakesTheTextOfAnOpenEditor)
     editor->setText(QStringLiteral("Clara"));
     dlg->BtnOK->click();
     EXPECT_EQ(TextOf(Geburtstage, QDate(2024, 6, 1)), QStringLiteral("Clara"));
+}
+
+TEST_F(DlgFeiertagGeburtstagTest, HolidayAndBirthdayColumnsShareTheGridWhenShownAndResized)
+{
+    auto dlg = Open(1, 2025);
+    for (int width : {0, 900}) {
+        if (width)
+            dlg->resize(width, 600);
+        else
+            dlg->show();
+        QApplication::processEvents();
+        const int rest = dlg->sg->viewport()->width() - dlg->sg->columnWidth(0);
+        EXPECT_EQ(dlg->sg->columnWidth(1), rest / 2) << width;
+        EXPECT_EQ(dlg->sg->columnWidth(2), rest / 2) << width;
+        EXPECT_GT(dlg->sg->columnWidth(1), 100) << width;
+    }
 }

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 class MainViewTest : public testing::Test {
@@ -186,7 +188,8 @@ TEST_F(MainViewTest, ClicksSelectAndHandlesChangeTheCursor)
         {rightEdge, crTrackSizeWE},
         {window(60, 60), crTrackSizeNS},
         {rightEdge + QPointF(12, 0), crTrackTurn},
-        {window(60, 70), crTrackNone},
+        {window(60, 70), crViewMove},
+        {window(150, 250), crViewArrow},
     };
     for (const Case& c : cases) {
         send(QEvent::MouseMove, c.At);
@@ -223,11 +226,26 @@ TEST_F(MainViewTest, PaintingCopiesTheOffscreenBitmapToTheWindow)
 TEST_F(MainViewTest, CtrlWheelZoomsAboutTheMouse)
 {
     const QPointF at(300, 200);
-    QWheelEvent wheel(at, View->viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120),
+    const auto wheel = [&](int delta) {
+        QWheelEvent e(at, View->viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
                       Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(View->viewport(), &wheel);
-    EXPECT_EQ(View->Zoom(), 1.5f);
+        QCoreApplication::sendEvent(View->viewport(), &e);
+    };
+    // Towards the user zooms in by 1.05 a notch; a touchpad's small step
+    // zooms in proportion, not by a whole notch.
+    wheel(-120);
+    EXPECT_FLOAT_EQ(View->Zoom(), 1.05f);
     EXPECT_EQ(ZoomChanges, 1);
+    wheel(-12);
+    EXPECT_NEAR(View->Zoom(), 1.05 * std::pow(1.05, 0.1), 1e-5);
+    // Without Ctrl over no picture the wheel neither zooms nor scrolls.
+    View->SetZoom(3);
+    const int before = View->ScrollModel().ScrollPos(TScrollAxis::Vertical);
+    QWheelEvent plain(at, View->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(View->viewport(), &plain);
+    EXPECT_EQ(View->ScrollModel().ScrollPos(TScrollAxis::Vertical), before);
+    EXPECT_EQ(View->Zoom(), 3.0f);
 }
 
 } // namespace
