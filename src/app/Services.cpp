@@ -8,6 +8,8 @@
 #include "i18n/Localizer.h"
 #include "model/BildManager.h"
 #include "model/Undo.h"
+#include "printing/CupsBackend.h"
+#include "printing/PrinterSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -102,6 +104,13 @@ TUndoManager& TServices::UndoManager()
     if (!UndoManagerObj)
         UndoManagerObj = std::make_unique<TUndoManager>();
     return *UndoManagerObj;
+}
+
+TPrinterSupport& TServices::PrinterSupport()
+{
+    if (!PrinterSupportObj)
+        PrinterSupportObj = std::make_unique<TPrinterSupport>(std::make_unique<TCupsBackend>());
+    return *PrinterSupportObj;
 }
 
 IPrompter& TServices::Prompter()

@@ -14,6 +14,7 @@ class TFileInfo;
 class IPrompter;
 class TBildmanager;
 class TUndoManager;
+class TPrinterSupport;
 
 // Owner of the process-wide single objects. main creates one before the
 // main window and destroys it before the application object; tests create
@@ -47,6 +48,8 @@ public:
     TBildmanager& BildManager();
     // The one undo history of the run.
     TUndoManager& UndoManager();
+    // The printer and its settings, on the system's print server.
+    TPrinterSupport& PrinterSupport();
     // Replaces the prompter (the main window installs the message box one).
     void SetPrompter(std::unique_ptr<IPrompter> prompter);
 
@@ -60,6 +63,7 @@ private:
     std::unique_ptr<TLocalizer> LocalizerObj;
     std::unique_ptr<TBildmanager> BildManagerObj;
     std::unique_ptr<TUndoManager> UndoManagerObj;
+    std::unique_ptr<TPrinterSupport> PrinterSupportObj;
     TServices* Previous = nullptr;
     // Declared after the objects: the accessors are withdrawn before the
     // remaining objects are freed.
@@ -69,4 +73,5 @@ private:
     TServiceSlot<IPrompter>::TInstall PrompterSlot{[this]() -> IPrompter& { return Prompter(); }};
     TServiceSlot<TBildmanager>::TInstall BildManagerSlot{[this]() -> TBildmanager& { return BildManager(); }};
     TServiceSlot<TUndoManager>::TInstall UndoManagerSlot{[this]() -> TUndoManager& { return UndoManager(); }};
+    TServiceSlot<TPrinterSupport>::TInstall PrinterSupportSlot{[this]() -> TPrinterSupport& { return PrinterSupport(); }};
 };

@@ -12,6 +12,9 @@
 #include "i18n/Localizer.h"
 #include "model/ZadoveroDocument.h"
 #include "model/ZadoveroDocumentHelper.h"
+#include "printing/PrintPdf.h"
+#include "printing/PrinterSupport.h"
+#include "printing/ui/PrinterPropertiesDlg.h"
 #include "render/PageExport.h"
 #include "wizard/DateiNeuWizzard.h"
 
@@ -22,16 +25,19 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <iterator>
 
 namespace {
 
 constexpr int kStartPictureMs = 3000;
 
-void PrintHelp()
+void PrintHelp(std::FILE* out = stdout)
 {
-    std::printf(
+    std::fprintf(out,
         "Usage: lumarbo [OPTION] [PROJECT.tpb]\n"
         "Creates photo books, calendars and cards from your photographs.\n\n"
         "  PROJECT.tpb      open this project at start (otherwise a new project starts)\n"
@@ -42,6 +48,9 @@ void PrintHelp()
         "  --holidays REGION YEAR [--lang ID] [--all] | --holidays list\n"
         "                   print the holidays of a region (--all: with the notable\n"
         "                   days), or the region codes, without opening a window\n"
+        "  --print-pdf PROJECT.tpb OUT.pdf [--dpi N]\n"
+        "                   print the project as it goes to the printer into a PDF file\n"
+        "                   (default 1200 dpi) without opening a window\n"
         "  --version        print the program version and exit\n"
         "  --help           print this help and exit\n"
         "  /RESWRITE        collect all interface texts into lumarbo.txt beside the program\n");
@@ -64,13 +73,15 @@ void RegisterProgramTexts(TLocalizer& localizer)
     // Product names show translated in the title panel also when a project
     // is opened without the wizard.
     RegisterWizzardTexts(localizer);
+    RegisterPrintingTexts(localizer);
 }
 
-// args: what follows --export-png.
-int RunPngExport(const QStringList& args)
+// args: what follows --export-png or --print-pdf; run gets the two file
+// names and the resolution and returns the exit status.
+int RunHeadless(const QStringList& args, const char* usage, int dpi,
+                const std::function<int(const QString&, const QString&, int, QString&)>& run)
 {
     QStringList positional;
-    int dpi = kExportDefaultDpi;
     for (qsizetype i = 0; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--dpi")) {
             bool ok = false;
@@ -85,16 +96,32 @@ int RunPngExport(const QStringList& args)
         }
     }
     if (positional.size() != 2) {
-        std::fprintf(stderr, "Usage: lumarbo --export-png PROJECT.tpb OUTDIR [--dpi N]\n");
+        std::fprintf(stderr, "Usage: lumarbo %s\n", usage);
         return 2;
     }
     TServices services;
     RegisterProgramTexts(services.Localizer());
     QString message;
-    const int rc = ExportProjectAsPng(positional[0], positional[1], dpi, message);
+    const int rc = run(positional[0], positional[1], dpi, message);
     std::fprintf(rc == 0 ? stdout : stderr, "%s%s\n", rc == 0 ? "" : "lumarbo: ",
                  qPrintable(message));
     return rc;
+}
+
+// An option we do not know is a typing error, not a project name: the
+// wizard would wait for a user who may not even have a display.
+const char* UnknownOption(int argc, char** argv)
+{
+    static const char* const known[] = {"--help", "--version", "--no-splash", "--export-png",
+                                        "--print-pdf", "--dpi", "--holidays"};
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--", 2) != 0)
+            continue;
+        if (std::none_of(std::begin(known), std::end(known),
+                         [&](const char* k) { return std::strcmp(argv[i], k) == 0; }))
+            return argv[i];
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -120,9 +147,14 @@ int RunLumarbo(int argc, char** argv)
             QTextStream err(stderr);
             return RunHolidayCommand(args, out, err);
         }
+    if (const char* unknown = UnknownOption(argc, argv)) {
+        std::fprintf(stderr, "lumarbo: unknown option %s\n", unknown);
+        PrintHelp(stderr);
+        return 2;
+    }
     // The export draws pages without any window, also where no display
     // exists; the platform must be chosen before the application object.
-    if (HasOption(argc, argv, "--export-png"))
+    if (HasOption(argc, argv, "--export-png") || HasOption(argc, argv, "--print-pdf"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Quarn"));
@@ -133,7 +165,11 @@ int RunLumarbo(int argc, char** argv)
     for (qsizetype i = 0; i < args.size();) {
         const QString& a = args[i];
         if (a == QLatin1String("--export-png"))
-            return RunPngExport(args.mid(i + 1));
+            return RunHeadless(args.mid(i + 1), "--export-png PROJECT.tpb OUTDIR [--dpi N]",
+                               kExportDefaultDpi, ExportProjectAsPng);
+        if (a == QLatin1String("--print-pdf"))
+            return RunHeadless(args.mid(i + 1), "--print-pdf PROJECT.tpb OUT.pdf [--dpi N]", 1200,
+                               PrintProjectAsPdf);
         if (a == QLatin1String("--no-splash")) {
             splash = false;
             args.removeAt(i);
@@ -147,6 +183,7 @@ int RunLumarbo(int argc, char** argv)
         TServices services;
         services.SetPrompter(std::make_unique<TMessageBoxPrompter>());
         RegisterProgramTexts(services.Localizer());
+        services.PrinterSupport().SetPropertiesDialog(ShowPrinterPropertiesDlg);
         TVQRegIniFile& reg = services.Registry();
         reg.WriteString(QString(), QStringLiteral("InstallDir"), QDir::toNativeSeparators(QApplication::applicationDirPath()));
         reg.WriteString(QString(), QStringLiteral("Version"), services.FileInfo().RegistryText());

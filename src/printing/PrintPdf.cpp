@@ -1,0 +1,71 @@
+#include "printing/PrintPdf.h"
+
+#include "base/Errors.h"
+#include "model/ZadoveroDocument.h"
+#include "printing/PdfFileBackend.h"
+#include "printing/PrinterSupport.h"
+#include "printing/ZadoveroPrinter.h"
+
+#include <QFileInfo>
+
+#include <exception>
+
+namespace {
+constexpr int kMinPdfDpi = 72;
+constexpr int kMaxPdfDpi = 2400;
+} // namespace
+
+bool TBatchPrintUi::ShowPrintDialog(TPrintDialogRequest& request)
+{
+    request.RangeMode = 0;
+    request.Copies = 1;
+    return true;
+}
+
+int PrintProjectAsPdf(const QString& projectFile, const QString& outFile, int dpi,
+                      QString& message)
+{
+    if (dpi < kMinPdfDpi || dpi > kMaxPdfDpi) {
+        message = QStringLiteral("The resolution must lie between %1 and %2 dpi.")
+                      .arg(kMinPdfDpi)
+                      .arg(kMaxPdfDpi);
+        return 2;
+    }
+    if (!QFileInfo(projectFile).isFile()) {
+        message = QStringLiteral("Project not found: %1").arg(projectFile);
+        return 1;
+    }
+    TFBDocument document;
+    try {
+        document.LoadFromFile(projectFile);
+    } catch (const std::exception& e) {
+        message = QStringLiteral("Cannot read the project %1: %2")
+                      .arg(projectFile, QString::fromUtf8(e.what()));
+        return 1;
+    }
+    TPrinterSupport support(std::make_unique<TPdfFileBackend>(outFile, dpi));
+    TBatchPrintUi ui;
+    TZadoveroPrinter printer(document, support, ui);
+    const int n = printer.LastPrintablePage();
+    if (n == 0 || !support.SelectDefaultPrinter()) {
+        message = n == 0 ? PrintingText("Es sind keine Elemente zum Drucken vorhanden.")
+                         : QStringLiteral("Cannot write %1").arg(outFile);
+        return 2;
+    }
+    // The steps of the print command without the stored settings, which
+    // belong to the user's printers.
+    printer.ForceBorderlessForPageColours();
+    printer.SetupPaper();
+    support.ForceColor();
+    printer.FromPage = 0;
+    printer.ToPage = n - 1;
+    printer.SelectedPages.assign(std::size_t(document.Pages.Count()), true);
+    const TPrintResult result = printer.PrintJob();
+    if (result == TPrintResult::Printed) {
+        message = QStringLiteral("%1 written").arg(outFile);
+        return 0;
+    }
+    QStringList texts = ui.Errors + ui.Informations;
+    message = texts.isEmpty() ? QStringLiteral("Printing failed") : texts.join(QLatin1Char('\n'));
+    return 2;
+}

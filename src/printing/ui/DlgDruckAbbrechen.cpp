@@ -1,0 +1,97 @@
+#include "printing/ui/DlgDruckAbbrechen.h"
+
+#include "base/Prompts.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+TDlgDruckAbbrechen::TDlgDruckAbbrechen(QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint),
+      TLocalizerForm(this, QStringLiteral("TDlgDruckAbbrechen"))
+{
+    setObjectName(QStringLiteral("DlgDruckAbbrechen"));
+    setWindowTitle(QStringLiteral("Drucken"));
+    setModal(false);
+    lText = new QLabel(this);
+    lText->setObjectName(QStringLiteral("lText"));
+    lText->setAlignment(Qt::AlignCenter);
+    cmdAbbrechen = new QPushButton(QStringLiteral("Abbrechen"), this);
+    cmdAbbrechen->setObjectName(QStringLiteral("cmdAbbrechen"));
+    connect(cmdAbbrechen, &QPushButton::clicked, this, [this] { Cancelled = true; });
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lText, 1);
+    layout->addWidget(cmdAbbrechen, 0, Qt::AlignHCenter);
+    resize(273, 110);
+    InitLocalizer();
+}
+
+void TDlgDruckAbbrechen::reject()
+{
+    // Escape and the window's close button stop the job like the button;
+    // the window stays until the job has ended.
+    Cancelled = true;
+}
+
+TPrintUi::TPrintUi(QWidget* owner) : Owner(owner) {}
+
+TPrintUi::~TPrintUi()
+{
+    ClosePrintProgress();
+}
+
+bool TPrintUi::ShowPrintDialog(TPrintDialogRequest& request)
+{
+    if (PrintDialog)
+        return PrintDialog(request);
+    request.RangeMode = 0;
+    request.Copies = 1;
+    return true;
+}
+
+void TPrintUi::ShowPrintProgress(const QString& text)
+{
+    if (!Progress) {
+        Progress = new TDlgDruckAbbrechen(Owner);
+        if (Owner)
+            Owner->setEnabled(false);
+        // Centred on the screen, above everything else.
+        if (QScreen* screen = Owner ? Owner->screen() : QGuiApplication::primaryScreen())
+            Progress->move(screen->availableGeometry().center() - Progress->rect().center());
+        Progress->setEnabled(true);
+        Progress->show();
+    }
+    Progress->lText->setText(text);
+    Progress->repaint();
+    QApplication::processEvents();
+}
+
+bool TPrintUi::PrintCancelled()
+{
+    if (!Progress)
+        return false;
+    QApplication::processEvents();
+    return Progress && Progress->Cancelled;
+}
+
+void TPrintUi::ClosePrintProgress()
+{
+    if (Owner)
+        Owner->setEnabled(true);
+    if (Progress) {
+        Progress->hide();
+        delete Progress.data();
+    }
+}
+
+void TPrintUi::ShowInformation(const QString& text)
+{
+    Prompter().MessageDlg(text, TMsgDlgType::Information, mbOK);
+}
+
+void TPrintUi::ShowError(const QString& text)
+{
+    Prompter().ShowError(text);
+}
