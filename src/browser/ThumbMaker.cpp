@@ -6,6 +6,7 @@
 #include "imaging/PictureCodec.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
@@ -131,7 +132,9 @@ TThumbResult MakeThumbnail(const QString& path, int maxSize, const TThumbOptions
 {
     const QFileInfo info(path);
     std::unique_ptr<TThumbnailCache> cache;
-    if (!options.SharedCacheRoot.isEmpty())
+    // Thumbnails of the thumbnails themselves would only fill the folder.
+    if (!options.SharedCacheRoot.isEmpty() &&
+        !info.absoluteFilePath().startsWith(QDir::cleanPath(options.SharedCacheRoot) + QLatin1Char('/')))
         cache = std::make_unique<TThumbnailCache>(options.SharedCacheRoot);
     if (cache) {
         TCacheHit hit = cache->Lookup(info);

@@ -247,8 +247,20 @@ TCacheHit TThumbnailCache::Lookup(const QFileInfo& file) const
 bool TThumbnailCache::WriteThumbnail(const QString& path, const QImage& image,
                                      const QList<QPair<QByteArray, QByteArray>>& text) const
 {
-    if (Root.isEmpty() || !MakePrivateFolder(QFileInfo(path).absolutePath()))
+    if (Root.isEmpty())
         return false;
+    // Every folder from the root down is the user's alone, as the other
+    // programs sharing them expect.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!MakePrivateFolder(Root))
+        return false;
+    const QStringList parts = QDir(Root).relativeFilePath(folder).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString at = Root;
+    for (const QString& part : parts) {
+        at += QLatin1Char('/') + part;
+        if (!MakePrivateFolder(at))
+            return false;
+    }
     QByteArray encoded;
     {
         QBuffer buffer(&encoded);

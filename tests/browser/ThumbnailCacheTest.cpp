@@ -112,8 +112,9 @@ TEST_F(ThumbnailCacheTest, WrittenPrivatelyAndUsedUntilTheFileChanges)
     EXPECT_EQ(QFileInfo(stored).fileName(),
               QString::fromLatin1(ThumbnailHash(ThumbnailUri(Photo))) + QStringLiteral(".png"));
     EXPECT_EQ(QFile::permissions(stored) & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    EXPECT_EQ(QFile::permissions(Root + QStringLiteral("/normal")) & 0x7077,
-              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    for (const QString& folder : {Root, Root + QStringLiteral("/normal")})
+        EXPECT_EQ(QFile::permissions(folder) & 0x7077,
+                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QFile f(stored);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const auto text = ReadPngText(f.readAll());
