@@ -50,11 +50,11 @@ printf "%-34s %-5s %8s %10s %10s\n" tool set "all [s]" "thumbs/s" "first 24 [s]"
 for set in 12mp 24mp; do
     dir=$work/photos/$set
     rm -rf "$work/cache-off" "$work/cache-on"
-    set -- $("$bench" --load="$dir" --exif=0 --cache="$work/cache-off")
+    set -- $("$bench" --load="$dir" --exif=0 --cache="$work/cache-off" 2>/dev/null)
     row "loader, cold cache, preview off" $set "$3" "$2"
-    set -- $("$bench" --load="$dir" --exif=1 --cache="$work/cache-on")
+    set -- $("$bench" --load="$dir" --exif=1 --cache="$work/cache-on" 2>/dev/null)
     row "loader, cold cache, preview on" $set "$3" "$2"
-    set -- $("$bench" --load="$dir" --exif=1 --cache="$work/cache-on")
+    set -- $("$bench" --load="$dir" --exif=1 --cache="$work/cache-on" 2>/dev/null)
     row "loader, warm cache" $set "$3" "$2"
     first24 "$dir"
     if [ -n "$vips" ]; then

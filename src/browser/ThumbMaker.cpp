@@ -175,7 +175,10 @@ TThumbResult MakeThumbnail(const QString& path, int maxSize, const TThumbOptions
         cache->StoreFailure(info);
         return result;
     }
-    cache->Store(info, result.Thumbnail, result.ImageSize);
+    // The normal folder holds at most 128 pixels a side, whatever was asked.
+    const QSize normal = ThumbnailTargetSize(result.ImageSize, NormalThumbnailSize);
+    cache->Store(info, result.Thumbnail.size() == normal ? result.Thumbnail : ScalePicture(result.Thumbnail, normal),
+                 result.ImageSize);
     const QSize target = ThumbnailTargetSize(result.ImageSize, maxSize);
     if (result.Thumbnail.size() != target)
         result.Thumbnail = ScalePicture(result.Thumbnail, target);

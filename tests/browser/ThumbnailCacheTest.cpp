@@ -137,6 +137,21 @@ TEST_F(ThumbnailCacheTest, WrittenPrivatelyAndUsedUntilTheFileChanges)
         << "a new modification time makes the stored thumbnail stale";
 }
 
+TEST_F(ThumbnailCacheTest, LargerThumbnailsStillStoreTheNormalSize)
+{
+    // A high-density screen asks for twice the cell.
+    const TThumbResult r = MakeThumbnail(Photo, 184, TThumbOptions {false, Root});
+    ASSERT_EQ(r.Status, TThumbStatus::Ok);
+    EXPECT_EQ(r.Thumbnail.size(), QSize(184, 138));
+    QFile f(TThumbnailCache(Root).NormalPath(QFileInfo(Photo)));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const auto text = ReadPngText(f.readAll());
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->Size, QSize(128, 96));
+    // Too small to stand in for 184 pixels: made again, not blown up.
+    EXPECT_EQ(MakeThumbnail(Photo, 184, TThumbOptions {false, Root}).Thumbnail.size(), QSize(184, 138));
+}
+
 TEST_F(ThumbnailCacheTest, OneWrittenByAnotherProgramIsUsed)
 {
     // Another program's large thumbnail: text after the image data, no size

@@ -5,6 +5,8 @@
 #include "i18n/Localizer.h"
 
 #include <QFileInfo>
+
+#include <cmath>
 #include <QMimeData>
 #include <QPainter>
 #include <QStyle>
@@ -34,7 +36,9 @@ QString NoPictureText()
 TThumbnailListview::TThumbnailListview(QWidget* parent, TKind kind)
     : TVQListview(parent, 92, kind == TKind::Pictures), ListKind(kind)
 {
-    Model.SetMaxSize(ThumbSize());
+    // Sharp on high-density screens: made with the screen's pixels, drawn
+    // in the cell's logical size.
+    Model.SetMaxSize(int(std::ceil(ThumbSize() * devicePixelRatioF())));
     connect(&Model, &TThumbnailFolder::ThumbReady, this, [this](int index) {
         viewport()->update(ItemBounds(index));
     });
@@ -100,9 +104,11 @@ void TThumbnailListview::DrawListItem(QPainter& p, int index, const QRect& r, un
     p.drawRect(icon.adjusted(0, 0, -1, -1));
     const QRect cell = PictureCell(r);
     if (!entry.Thumbnail.isNull()) {
-        const QSize size = entry.Thumbnail.size();
+        const QSize made = entry.Thumbnail.size();
+        const QSize size = ThumbnailTargetSize(entry.ImageSize.isValid() ? entry.ImageSize : made, ThumbSize());
         const QRect pic(cell.left() + (cell.width() - size.width()) / 2, cell.top() + (cell.height() - size.height()) / 2,
                         size.width(), size.height());
+        p.setRenderHint(QPainter::SmoothPixmapTransform, size != made);
         p.drawImage(pic, entry.Thumbnail);
         p.setPen(pal.color(QPalette::Mid));
         p.drawRect(pic.adjusted(-1, -1, 0, 0));
