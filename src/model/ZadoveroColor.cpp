@@ -1,6 +1,7 @@
 #include "model/ZadoveroColor.h"
 
 #include "base/Codec1252.h"
+#include "model/ColorList.h"
 #include "base/VQRegistry.h"
 
 #include <QIODevice>
@@ -105,8 +106,14 @@ TColorAsker SetColorAsker(TColorAsker asker)
 bool AskColor(TColor& color)
 {
     const QString section = QString::fromLatin1(CustomColorsSection);
-    QStringList lines = SplitLines(VQRegistry().ReadString(section, kColorsValue, QString()));
     LoadCustomColors(section);
+    QStringList lines = SplitLines(VQRegistry().ReadString(section, kColorsValue, QString()));
+    if (!VQRegistry().ValueExists(section, kColorsValue))
+        for (int i = 0; i < TColorList::SlotCount; ++i) {
+            const int c = CustomColorList().Value(i);
+            const QString hex = QStringLiteral("%1").arg(uint(c < 0 ? 0xFFFFFF : c), 6, 16, QLatin1Char('0'));
+            lines << QStringLiteral("Color") + QChar(u'A' + i) + QLatin1Char('=') + hex.toUpper();
+        }
     if (!Asker())
         return false;
     TColor chosen = color;
@@ -120,15 +127,30 @@ bool AskColor(TColor& color)
 
 void LoadCustomColors(const QString& section)
 {
+    TColorList& list = CustomColorList();
+    list.Clear();
+    // The dialog's lines keep each colour in its cell; the colour file
+    // packs them together, so it is only the fallback when no lines were
+    // ever stored.
+    if (VQRegistry().ValueExists(section, kColorsValue)) {
+        const QStringList lines = SplitLines(VQRegistry().ReadString(section, kColorsValue, QString()));
+        for (int i = 0; i < lines.size() && i < TColorList::SlotCount; ++i) {
+            const qsizetype eq = lines[i].indexOf(QLatin1Char('='));
+            bool ok = false;
+            const uint value = eq < 0 ? 0u : lines[i].mid(eq + 1).trimmed().toUInt(&ok, 16);
+            list.SetValue(i, ok && value <= 0xFFFFFFu ? int(value) : -1);
+        }
+    } else {
+        list.LoadFromFile(CustomColorFile());
+    }
     std::vector<TColor>& colors = CustomColorStore();
     colors.clear();
-    const QStringList lines = SplitLines(VQRegistry().ReadString(section, kColorsValue, QString()));
-    for (const QString& line : lines) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        bool ok = false;
-        const uint value = eq < 0 ? 0u : line.mid(eq + 1).trimmed().toUInt(&ok, 16);
-        colors.push_back(ok && value <= 0xFFFFFFu ? TColor(value) : clNoColor);
-    }
+    int used = 0;
+    for (int i = 0; i < TColorList::SlotCount; ++i)
+        if (list.Value(i) >= 0)
+            used = i + 1;
+    for (int i = 0; i < used; ++i)
+        colors.push_back(list.Value(i) >= 0 ? TColor(list.Value(i)) : clNoColor);
 }
 
 const std::vector<TColor>& CustomColors()

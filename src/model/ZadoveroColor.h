@@ -48,8 +48,11 @@ TColorAsker SetColorAsker(TColorAsker asker);
 // after a confirmed choice.
 bool AskColor(TColor& color);
 
-// Reloads the custom colours of the colour pop-up buttons from value
-// "Colors" of the section: line i ("name=hex") becomes custom colour i; a
-// line without a valid number leaves its place empty (clNoColor).
+// Reloads the custom colours of the colour pop-up buttons (the store is
+// CustomColorList()) from value "Colors" of the section: line i
+// ("name=hex") becomes custom colour i; a line without a valid number
+// leaves its place empty (clNoColor). Without that value the colour file
+// "custcolo.dat" fills the store. CustomColors() lists the slots up to the
+// last filled one.
 void LoadCustomColors(const QString& section);
 const std::vector<TColor>& CustomColors();

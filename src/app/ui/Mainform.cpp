@@ -12,9 +12,13 @@
 #include "base/VQRegistry.h"
 #include "base/WaitCursor.h"
 #include "base/ui/Command.h"
+#include "browser/FolderSettings.h"
+#include "browser/ui/FolderBrowser.h"
+#include "browser/ui/PageTemplateListview.h"
 #include "editor/Multicaster.h"
 #include "editor/ui/ZadoveroMainview.h"
 #include "imaging/ui/RetouchDialogRunner.h"
+#include "model/ColorList.h"
 #include "model/Undo.h"
 #include "model/ZadoveroColor.h"
 #include "model/ZadoveroDocument.h"
@@ -104,6 +108,7 @@ TMaster::TMaster(QWidget* parent)
     SetupDefaultDocument(*FDocument);
     UpdateTitle();
     CreateMainView();
+    CreateBrowserTabs();
     ConnectProjectCommands();
     UpdatePageLabel();
     UpdateTools();
@@ -401,6 +406,8 @@ void TMaster::AfterTranslate()
     UpdatePageLabel();
     UpdateTitle();
     mnuNewsletter->setVisible(Localizer().CurrentLanguage == 0);
+    if (ColorList)
+        ColorList->Rebuild();
     UpdateLanguageMenu();
 }
 
@@ -668,6 +675,8 @@ void TMaster::OnViewChanged(const void* sender, int viewIndex)
         FMainView->ShowView(viewIndex);
         FMainView->viewport()->update();
     }
+    if (FDocument->IsKalender())
+        RefreshLayoutList();
     InfoAusgabe().SetStatus(QString());
     UpdatePageLabel();
 }
@@ -734,6 +743,7 @@ void TMaster::RefreshAfterProjectChange()
     FMainView->SetDocument(FDocument.get());
     FMainView->viewport()->update();
     UpdatePageLabel();
+    RefreshLayoutList();
 }
 
 void TMaster::UpdateTools()
@@ -865,6 +875,7 @@ void TMaster::closeEvent(QCloseEvent* event)
         return;
     }
     SaveWindowPosition();
+    SaveBrowserState();
     event->accept();
 }
 
@@ -888,4 +899,54 @@ void TMaster::LayoutTopBar()
     const int labelWidth = std::max(lblSeitenzahl->sizeHint().width(), 148);
     lblSeitenzahl->setGeometry(BtnSeiteZurueck->geometry().right() + 1, 0, labelWidth, h);
     BtnSeiteVor->setGeometry(lblSeitenzahl->geometry().right() + 1, (h - btn) / 2, btn, btn);
+}
+
+void TMaster::CreateBrowserTabs()
+{
+    auto fill = [this](int tab, QWidget* content) {
+        auto* layout = new QVBoxLayout(PageControlLeft->widget(tab));
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+    };
+    PictureBrowser = new TFolderBrowser(PageControlLeft, TThumbnailListview::TKind::Pictures);
+    LayoutList = new TPageTemplateListview(PageControlLeft);
+    ColorList = new TColorListView(PageControlLeft);
+    ClipartBrowser = new TFolderBrowser(PageControlLeft, TThumbnailListview::TKind::Clipart);
+    fill(0, PictureBrowser);
+    fill(1, LayoutList);
+    fill(2, ColorList);
+    fill(3, ClipartBrowser);
+    PictureBrowser->SetStartFolder(ReadStartFolder(QStringLiteral("BaseDir")));
+    ClipartBrowser->SetStartFolder(ReadStartFolder(QStringLiteral("ClipartBaseDir")));
+    RefreshLayoutList();
+}
+
+void TMaster::SaveBrowserState()
+{
+    if (PictureBrowser)
+        WriteStartFolder(QStringLiteral("BaseDir"), PictureBrowser->SelectedFolder());
+    if (ClipartBrowser)
+        WriteStartFolder(QStringLiteral("ClipartBaseDir"), ClipartBrowser->SelectedFolder());
+    CustomColorList().SaveToFile(CustomColorFile());
+}
+
+void TMaster::RefreshLayoutList()
+{
+    if (!LayoutList)
+        return;
+    const TFBDocument& doc = *FDocument;
+    int style = doc.LayoutStil;
+    bool onlyStyle = doc.NurEinLayoutStil;
+    if (doc.IsKalender() && FMainView) {
+        // The first spread of a book has no left page: its right page
+        // stands for it.
+        const int view = FMainView->ViewIndex();
+        const TFBPage* page = doc.LeftPage(view) ? doc.LeftPage(view) : doc.RightPage(view);
+        if (page && page->CustomLayoutStil != 0) {
+            style = page->CustomLayoutStil;
+            onlyStyle = true;
+        }
+    }
+    LayoutList->Fill(doc.Layouttypen, style, onlyStyle);
+    PageControlLeft->setTabVisible(1, LayoutList->ItemCount() > 0);
 }

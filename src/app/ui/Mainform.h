@@ -17,7 +17,10 @@ class QSlider;
 class QSplitter;
 class QTabWidget;
 class QToolButton;
+class TColorListView;
 class TFBDocument;
+class TFolderBrowser;
+class TPageTemplateListview;
 class TFBElement;
 class TFBMainView;
 class TFBPage;
@@ -156,6 +159,15 @@ public:
     QAction* mnuHilfeUeber = nullptr;
     QList<QAction*> LanguageItems;
 
+    // The left tabs: picture and clip-art browsers, templates, colours.
+    TFolderBrowser* PictureBrowser = nullptr;
+    TFolderBrowser* ClipartBrowser = nullptr;
+    TPageTemplateListview* LayoutList = nullptr;
+    TColorListView* ColorList = nullptr;
+    // Fills the Layouts tab with the templates that fit the document and
+    // the shown spread; the tab shows only when there are any.
+    void RefreshLayoutList();
+
 protected:
     void RegisterTexts() override;
     void AfterTranslate() override;
@@ -184,6 +196,10 @@ private:
     void OnViewChanged(const void* sender, int viewIndex);
     void OnPagesChanged(const void* sender);
     void CreateMainView();
+    void CreateBrowserTabs();
+    // The folders of both trees and the custom colours, kept for the next
+    // start.
+    void SaveBrowserState();
 
     std::unique_ptr<TFBDocument> FDocument;
     std::unique_ptr<TMulticaster> FMulticaster;
