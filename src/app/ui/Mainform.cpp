@@ -114,6 +114,9 @@ TMaster::TMaster(QWidget* parent)
             [this] { UpdateUndoCommands(); });
     connect(mnuRueckgaengig, &QAction::triggered, this, [this] { RunCommand([this] { BtnRueckgaengigClick(); }); });
     connect(BtnRueckgaengig, &QToolButton::clicked, this, [this] { RunCommand([this] { BtnRueckgaengigClick(); }); });
+    connect(mnuWiederherstellen, &QAction::triggered, this, [this] { RunCommand([this] { BtnWiederherstellenClick(); }); });
+    connect(BtnWiederherstellen, &QToolButton::clicked, this,
+            [this] { RunCommand([this] { BtnWiederherstellenClick(); }); });
     UpdateUndoCommands();
 
     InstallColorDialogAsker(this);
@@ -167,6 +170,7 @@ void TMaster::CreateToolbar()
     BtnAlbumSpeichern = make("BtnAlbumSpeichern", "Speichern", "Album speichern", QStyle::SP_DialogSaveButton);
     BtnAlbumDrucken = make("BtnAlbumDrucken", "Drucken", "Album drucken", QStyle::SP_ComputerIcon);
     BtnRueckgaengig = make("BtnRueckgaengig", "Undo", "Rückgängig", QStyle::SP_ArrowBack);
+    BtnWiederherstellen = make("BtnWiederherstellen", "Redo", "Wiederherstellen", QStyle::SP_ArrowForward);
     BtnEntfernen = make("BtnEntfernen", "Entfernen", "Entfernen", QStyle::SP_TrashIcon);
     BtnBlattausrichtung = make("BtnBlattausrichtung", "Ausrichtung", "Ausrichtung", QStyle::SP_BrowserReload);
     BtnTextEinfuegen = make("BtnTextEinfuegen", "Text", "Text einfügen", QStyle::SP_FileDialogDetailedView);
@@ -316,6 +320,9 @@ void TMaster::CreateMenus()
 
     mnuBearbeiten = menu("mnuBearbeiten", "&Bearbeiten");
     mnuRueckgaengig = action(mnuBearbeiten, "mnuRueckgaengig", "Rückgängig", QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnuWiederherstellen = action(mnuBearbeiten, "mnuWiederherstellen", "Wiederherstellen");
+    mnuWiederherstellen->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     mnuBearbeiten->addSeparator();
     mnuBearbeitenAusschneiden =
         action(mnuBearbeiten, "mnuBearbeitenAusschneiden", "&Ausschneiden", QKeySequence(Qt::CTRL | Qt::Key_X));
@@ -663,14 +670,28 @@ void TMaster::OnPagesChanged(const void* sender)
 
 void TMaster::BtnRueckgaengigClick()
 {
+    StepHistory(false);
+}
+
+void TMaster::BtnWiederherstellenClick()
+{
+    StepHistory(true);
+}
+
+void TMaster::StepHistory(bool redo)
+{
     TUndoManager& undo = GetUndoManager();
-    if (!undo.CanUndo()) {
+    if (redo ? !undo.CanRedo() : !undo.CanUndo()) {
         Prompter().Beep();
         return;
     }
     // The step may free or replace the selected element.
     BeforeStructureChange();
-    undo.Undo(*FDocument);
+    if (redo)
+        undo.Redo(*FDocument);
+    else
+        undo.Undo(*FDocument);
+    FDocument->Modified = true;
     FMainView->AfterStructureChange();
     FMainView->viewport()->update();
     UpdatePageLabel();
@@ -684,6 +705,9 @@ void TMaster::UpdateUndoCommands()
     const bool can = GetUndoManager().CanUndo();
     BtnRueckgaengig->setEnabled(can);
     mnuRueckgaengig->setEnabled(can);
+    const bool canRedo = GetUndoManager().CanRedo();
+    BtnWiederherstellen->setEnabled(canRedo);
+    mnuWiederherstellen->setEnabled(canRedo);
 }
 
 TUndoUIState TMaster::CurrentUIState() const

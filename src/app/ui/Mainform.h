@@ -73,8 +73,10 @@ public:
     void BtnSeiteVorClick();
     // Undoes the last step on the document, or beeps when there is none.
     void BtnRueckgaengigClick();
-    // The undo commands are enabled while there is something to undo
-    // (checked whenever the program goes idle).
+    // Brings back the last undone step, or beeps when there is none.
+    void BtnWiederherstellenClick();
+    // The undo and redo commands are enabled while there is something to
+    // undo or redo (checked whenever the program goes idle).
     void UpdateUndoCommands();
 
     // What undo records keep of the window, and going back to it.
@@ -125,6 +127,7 @@ public:
     QToolButton* BtnAlbumSpeichern = nullptr;
     QToolButton* BtnAlbumDrucken = nullptr;
     QToolButton* BtnRueckgaengig = nullptr;
+    QToolButton* BtnWiederherstellen = nullptr;
     QToolButton* BtnEntfernen = nullptr;
     QToolButton* BtnBlattausrichtung = nullptr;
     QToolButton* BtnTextEinfuegen = nullptr;
@@ -143,6 +146,7 @@ public:
     QAction* mnuDruckereinrichtung = nullptr;
     QAction* mnuBeenden = nullptr;
     QAction* mnuRueckgaengig = nullptr;
+    QAction* mnuWiederherstellen = nullptr;
     QAction* mnuBearbeitenAusschneiden = nullptr;
     QAction* mnuBearbeitenKopieren = nullptr;
     QAction* mnuBearbeitenEinfuegen = nullptr;
@@ -176,6 +180,7 @@ private:
     // The open dialog and OpenFile, without the unsaved-changes question.
     void OpenProjectAsked();
     void RefreshAfterShadowChange();
+    void StepHistory(bool redo);
     void ConnectProjectCommands();
 
     // The multicaster's receivers: what the main window passes on to the
