@@ -1,11 +1,13 @@
 #include "app/ui/Mainform.h"
 
+#include "app/Autosave.h"
 #include "app/FileAssociation.h"
 #include "app/Services.h"
 #include "app/WindowPlacement.h"
 #include "app/ui/DlgInfo.h"
 #include "app/ui/ProgressDlg.h"
 #include "app/ui/ProjectDialogs.h"
+#include "app/ui/RecoveryDlg.h"
 #include "base/Arith.h"
 #include "base/InfoAusgabe.h"
 #include "base/Prompts.h"
@@ -31,6 +33,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSlider>
 #include <QSplitter>
@@ -110,14 +113,18 @@ TMaster::TMaster(QWidget* parent)
     GetUndoManager().SetUIHost(this);
     // The idle check of the undo commands: Qt's event dispatcher tells when
     // it is about to wait for the next event.
-    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-            [this] { UpdateUndoCommands(); });
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+        UpdateUndoCommands();
+        if (FTitleModified != FDocument->Modified)
+            UpdateTitle();
+    });
     connect(mnuRueckgaengig, &QAction::triggered, this, [this] { RunCommand([this] { BtnRueckgaengigClick(); }); });
     connect(BtnRueckgaengig, &QToolButton::clicked, this, [this] { RunCommand([this] { BtnRueckgaengigClick(); }); });
     connect(mnuWiederherstellen, &QAction::triggered, this, [this] { RunCommand([this] { BtnWiederherstellenClick(); }); });
     connect(BtnWiederherstellen, &QToolButton::clicked, this,
             [this] { RunCommand([this] { BtnWiederherstellenClick(); }); });
     UpdateUndoCommands();
+    SetupRecovery();
 
     InstallColorDialogAsker(this);
     LoadCustomColors(QStringLiteral("CustomColors"));
@@ -419,7 +426,11 @@ void TMaster::UpdateTitle()
 {
     const QString& file = FDocument->FileName;
     const QString name = file.isEmpty() ? Tr(QStringLiteral("Unbenannt")) : QFileInfo(file).fileName();
-    const QString title = kBaseTitle + QStringLiteral(" - ") + name;
+    QString title = kBaseTitle + QStringLiteral(" - ") + name;
+    // Unsaved changes show, so a recovered project is not taken for saved.
+    FTitleModified = FDocument->Modified;
+    if (FTitleModified)
+        title += QStringLiteral(" *");
     setWindowTitle(title);
     QGuiApplication::setApplicationDisplayName(kBaseTitle);
 }
@@ -485,10 +496,11 @@ void TMaster::BtnAlbumNeuClick()
     if (result == 1) {
         GetUndoManager().Clear();
         RefreshAfterProjectChange();
-        UpdateTitle();
         FDocument->Modified = false;
+        UpdateTitle();
         UpdateTitlePanel();
         UpdateTools();
+        ProjectSettled(QString());
     } else if (result == 100) {
         // The unsaved changes were settled above; the open command must not
         // ask a second time.
@@ -514,6 +526,13 @@ void TMaster::OpenProjectAsked()
 
 void TMaster::OpenFile(const QString& fileName)
 {
+    LoadProjectFile(fileName);
+    ProjectSettled(fileName);
+}
+
+void TMaster::LoadProjectFile(const QString& fileName)
+{
+    const QScopedValueRollback<bool> busy(FFileCommandRunning, true);
     TWaitCursor wait;
     const QFileInfo info(fileName);
     if (!info.isFile())
@@ -544,13 +563,13 @@ void TMaster::OpenFile(const QString& fileName)
     }
     file.reset();
     FDocument->FileName = fileName;
+    FDocument->Modified = false;
     UpdateTitle();
     UpdateTitlePanel();
     UpdateTools();
     RefreshAfterProjectChange();
     InfoAusgabe().SetInfo(Tr(QStringLiteral("Fertig")));
     InfoAusgabe().SetInfo(QString());
-    FDocument->Modified = false;
     GetUndoManager().Clear();
 }
 
@@ -572,12 +591,14 @@ bool TMaster::SaveProject(bool askName)
         if (target.isEmpty())
             return false;
     }
+    const QScopedValueRollback<bool> busy(FFileCommandRunning, true);
     TWaitCursor wait;
     // Written beside the target and put in place when complete; the file
     // name, the title and the modified flag change only after that.
     FDocument->SaveToFile(target);
     UpdateTitle();
     GetUndoManager().Clear();
+    ProjectSettled(target);
     return true;
 }
 
@@ -588,11 +609,15 @@ bool TMaster::FormCloseQuery()
 
 void TMaster::StartWithArguments(const QStringList& args)
 {
+    // Work a crash left behind is offered after the project asked for, and
+    // before the wizard, which a recovered project makes needless.
     if (args.size() == 1 && QFileInfo(args.constFirst()).isFile()) {
         RunCommand([&] { OpenFile(args.constFirst()); });
+        OfferRecovery();
         return;
     }
-    RunCommand([this] { BtnAlbumNeuClick(); });
+    if (!OfferRecovery())
+        RunCommand([this] { BtnAlbumNeuClick(); });
 }
 
 void TMaster::CreateMainView()
@@ -869,6 +894,8 @@ void TMaster::closeEvent(QCloseEvent* event)
         return;
     }
     SaveWindowPosition();
+    // A normal end: nothing to recover next time.
+    FAutosaver->Discard();
     event->accept();
 }
 

@@ -9,6 +9,11 @@
 #include <memory>
 
 class IProjectDialogs;
+class IRecoveryDialogs;
+class TAutosaver;
+struct TRecoveryCandidate;
+class TRecentProjectsMenu;
+class QTimer;
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -100,6 +105,20 @@ public:
     // program-named one; empty when none exists.
     QString ManualFile() const;
 
+    // Unsaved work kept through a crash, and the recent projects
+    // (MainformRecovery.cpp).
+    void SetRecoveryDialogs(std::unique_ptr<IRecoveryDialogs> dialogs);
+    TAutosaver& Autosaver() { return *FAutosaver; }
+    // Offers the recovery copies that crashed instances left; true when one
+    // was opened.
+    bool OfferRecovery();
+    // The recovered project as a modified document under its own name.
+    void OpenRecovered(TRecoveryCandidate&& copy);
+    void OpenRecentProject(const QString& fileName);
+    // A dialog, a popup, a drag or a file command is under way.
+    bool AutosaveBusy() const;
+    QMenu* mnuZuletzt = nullptr;
+
     // Writes the window position to section "Master" (also run on close).
     void SaveWindowPosition();
     void RestoreWindowPosition();
@@ -180,6 +199,12 @@ private:
     // The open dialog and OpenFile, without the unsaved-changes question.
     void OpenProjectAsked();
     void RefreshAfterShadowChange();
+    // OpenFile without what a project chosen by the user brings along (the
+    // recent list, the recovery copy going).
+    void LoadProjectFile(const QString& fileName);
+    void SetupRecovery();
+    // A project is now in its file, or the document holds another one.
+    void ProjectSettled(const QString& fileName);
     void StepHistory(bool redo);
     void ConnectProjectCommands();
 
@@ -197,4 +222,11 @@ private:
     std::unique_ptr<IProjectDialogs> Dialogs;
     std::unique_ptr<TWindowInfoOutput> InfoOutput;
     QActionGroup* LanguageGroup = nullptr;
+
+    std::unique_ptr<TAutosaver> FAutosaver;
+    std::unique_ptr<IRecoveryDialogs> RecoveryDialogs;
+    QTimer* AutosaveTimer = nullptr;
+    TRecentProjectsMenu* RecentMenu = nullptr;
+    bool FFileCommandRunning = false;
+    bool FTitleModified = false;
 };
