@@ -172,6 +172,15 @@ std::vector<TRecoveryCandidate> TRecoveryFolder::TakeOrphans() const
         c.Time = c.Info.Time.isValid() ? c.Info.Time : fi.lastModified();
         found.push_back(std::move(c));
     }
+    // Locks of crashed instances that never wrote a copy: taking a stale
+    // lock and letting it go removes it.
+    for (const QFileInfo& fi : QDir(FDir).entryInfoList({QStringLiteral("*") + kLockExtension}, QDir::Files)) {
+        if (QFileInfo::exists(fi.absolutePath() + QLatin1Char('/') + fi.completeBaseName() + kExtension))
+            continue;
+        std::shared_ptr<QLockFile> lock = MakeLock(fi.absoluteFilePath());
+        if (lock->tryLock(0))
+            lock->unlock();
+    }
     std::stable_sort(found.begin(), found.end(),
                      [](const TRecoveryCandidate& a, const TRecoveryCandidate& b) { return a.Time > b.Time; });
     return found;

@@ -228,6 +228,16 @@ TEST_F(Autosave, LockOfAProcessThatIsGoneIsStale)
     TRecoveryFolder::Discard(found[0]);
     EXPECT_FALSE(QFile::exists(base + QStringLiteral(".tpb")));
     EXPECT_FALSE(QFile::exists(base + QStringLiteral(".lock")));
+
+    // Such a lock without a copy (the instance died before its first copy)
+    // is tidied away; a running instance's lock stays.
+    TAutosaver running(Doc, Folder, 2, Clock);
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.write(content);
+    lock.close();
+    EXPECT_TRUE(Folder.TakeOrphans().empty());
+    EXPECT_FALSE(QFile::exists(base + QStringLiteral(".lock")));
+    EXPECT_EQ(QDir(Folder.Dir()).entryList({QStringLiteral("*.lock")}).size(), 1);
 }
 
 TEST_F(Autosave, NewestFirstAndAdoptedByTheInstanceThatOpensIt)

@@ -48,7 +48,7 @@ void TMaster::SetupRecovery()
     connect(AutosaveTimer, &QTimer::timeout, this, [this] { FAutosaver->Tick(AutosaveBusy()); });
     AutosaveTimer->start();
 
-    mnuZuletzt = new QMenu(QStringLiteral("Zuletzt geöffnete Projekte"), this);
+    mnuZuletzt = new QMenu(QStringLiteral("&Zuletzt geöffnete Projekte"), this);
     mnuZuletzt->setObjectName(QStringLiteral("mnuZuletzt"));
     mnuDatei->insertMenu(mnuDateiSpeichern, mnuZuletzt);
     RecentMenu = new TRecentProjectsMenu(

@@ -68,6 +68,10 @@ QString TRecoveryDlg::Describe(const TRecoveryCandidate& copy) const
         name = QFileInfo(copy.Info.ProjectFile).fileName();
     else
         name = Tr(QStringLiteral("Unbenannt"));
+    // The product, as the title panel names it, tells untitled copies apart.
+    const QString& product = copy.Info.Dokumentname;
+    if (copy.Readable && !product.isEmpty())
+        name += QStringLiteral(" (") + Localizer().Lookup(QStringLiteral("Quarn"), product, product) + QLatin1Char(')');
     const QLocale locale;
     return name + QStringLiteral("  \u2013  ") + locale.toString(copy.Time, QLocale::ShortFormat)
            + QStringLiteral("  \u2013  ") + locale.formattedDataSize(copy.Size);

@@ -17,6 +17,8 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QListWidget>
+#include <QLocale>
 #include <QMenu>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -270,4 +272,31 @@ TEST_F(Recovery, RecentProjectsMenu)
     EXPECT_EQ(TRecentProjects(VQRegistry()).Files(), QStringList{Path("Eins.tpb")});
     Master.mnuZuletzt->aboutToShow();
     EXPECT_EQ(Master.mnuZuletzt->actions().size(), 1);
+}
+
+TEST_F(Recovery, TheOfferNamesProjectProductTimeAndSize)
+{
+    std::vector<TRecoveryCandidate> copies(3);
+    copies[0].Readable = true;
+    copies[0].Info.ProjectFile = Path("Urlaub.tpb");
+    copies[0].Info.Dokumentname = QStringLiteral("Photo-Buch A5");
+    copies[0].Size = 3 * 1024 * 1024;
+    copies[1].Readable = true; // never saved
+    copies[2].Readable = false;
+    copies[2].Info.Dokumentname = QStringLiteral("Müll");
+    for (TRecoveryCandidate& c : copies)
+        c.Time = QDateTime(QDate(2026, 12, 13), QTime(9, 33));
+
+    TRecoveryDlg dlg(&Master, copies);
+    auto* list = dlg.findChild<QListWidget*>(QStringLiteral("lstKopien"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(dlg.Chosen(), 0); // the newest is preselected
+    const QString first = list->item(0)->text();
+    EXPECT_TRUE(first.startsWith(QStringLiteral("Urlaub.tpb (Photo-Buch A5)"))) << first.toStdString();
+    EXPECT_TRUE(first.contains(QLocale().toString(copies[0].Time, QLocale::ShortFormat)));
+    EXPECT_TRUE(first.contains(QLocale().formattedDataSize(copies[0].Size)));
+    EXPECT_TRUE(list->item(1)->text().startsWith(QStringLiteral("Unbenannt  ")));
+    EXPECT_TRUE(list->item(2)->text().startsWith(QStringLiteral("(nicht lesbar)  ")));
+    EXPECT_EQ(dlg.Answer(), TRecoveryAnswer::Later); // closing it is "Später"
 }
