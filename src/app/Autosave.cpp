@@ -189,6 +189,8 @@ std::vector<TRecoveryCandidate> TRecoveryFolder::TakeOrphans() const
 void TRecoveryFolder::Discard(TRecoveryCandidate& candidate)
 {
     QFile::remove(candidate.File);
+    // What a write cut short by the crash left beside it.
+    TDataFile::RemoveStaleTemporaries(candidate.File);
     // Last: while the lock stands nobody else looks at the file.
     candidate.Lock.reset();
 }

@@ -894,6 +894,7 @@ void TUndoManager::Push(std::unique_ptr<TUndoItem> item)
     if (FHost)
         item->SaveUIState(FHost->CurrentUIState());
     FStack.push_back(std::move(item));
+    FRedoBeforeTop = std::move(FRedo);
     FRedo.clear();
 }
 
@@ -910,6 +911,7 @@ void TUndoManager::AddBildZoomPan(TFBPictureElement& frame, bool merge)
         if (auto* top = dynamic_cast<TUndoBildZoomPan*>(Top()); top && top->IsFor(frame)) {
             // Still a change: the undone steps no longer fit.
             FRedo.clear();
+            FRedoBeforeTop.clear();
             return;
         }
     Push(std::make_unique<TUndoBildZoomPan>(frame));
@@ -966,12 +968,14 @@ void TUndoManager::AddToElementSizePos(TFBElement& element)
 
 void TUndoManager::Undo(TFBDocument& document)
 {
+    FRedoBeforeTop.clear();
     if (!FStack.empty())
         Step(FStack, FRedo, document);
 }
 
 void TUndoManager::Redo(TFBDocument& document)
 {
+    FRedoBeforeTop.clear();
     if (!FRedo.empty())
         Step(FRedo, FStack, document);
 }
@@ -998,14 +1002,19 @@ void TUndoManager::Step(std::vector<std::unique_ptr<TUndoItem>>& from, std::vect
 
 void TUndoManager::DropLast()
 {
-    if (!FStack.empty())
-        FStack.pop_back();
+    if (FStack.empty())
+        return;
+    FStack.pop_back();
+    // The command changed nothing: what could be redone before still fits.
+    FRedo = std::move(FRedoBeforeTop);
+    FRedoBeforeTop.clear();
 }
 
 void TUndoManager::Clear()
 {
     FStack.clear();
     FRedo.clear();
+    FRedoBeforeTop.clear();
 }
 
 TUndoManager& GetUndoManager()

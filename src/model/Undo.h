@@ -301,7 +301,8 @@ public:
     int RedoCount() const { return int(FRedo.size()); }
     // The last undone step comes again and can be undone once more.
     void Redo(TFBDocument& document);
-    // A command that was given up (a cancelled filter dialog).
+    // A command that was given up (a cancelled filter dialog); the steps
+    // that could be redone before it can be again.
     void DropLast();
     // Both lists.
     void Clear();
@@ -316,6 +317,8 @@ private:
 
     std::vector<std::unique_ptr<TUndoItem>> FStack;
     std::vector<std::unique_ptr<TUndoItem>> FRedo;
+    // The redo list the top record ended, for DropLast to give back.
+    std::vector<std::unique_ptr<TUndoItem>> FRedoBeforeTop;
     IUndoUIHost* FHost = nullptr;
 };
 

@@ -1029,8 +1029,23 @@ TEST_F(UndoTest, RedoListFollowsTheStack)
     EXPECT_FLOAT_EQ(f->Zoom(), 4);
 
     Undo.Undo(Doc);
+    // A filter dialog that was cancelled changed nothing: redo still fits.
+    Undo.AddBildFilter(*f);
+    EXPECT_FALSE(Undo.CanRedo());
+    Undo.DropLast();
+    ASSERT_TRUE(Undo.CanRedo());
+    Undo.Redo(Doc);
+    EXPECT_FLOAT_EQ(f->Zoom(), 4);
+    Undo.Undo(Doc);
+
     Undo.AddSeitenhintergrund(*Doc.Pages.Items(0));
     EXPECT_FALSE(Undo.CanRedo());
+    Undo.DropLast(); // dropped at once: the redo list is back
+    EXPECT_EQ(Undo.RedoCount(), 1);
+    Undo.AddSeitenhintergrund(*Doc.Pages.Items(0));
+    Undo.Undo(Doc);
+    Undo.DropLast();
+    EXPECT_EQ(Undo.RedoCount(), 1);
     Undo.Undo(Doc);
     ASSERT_TRUE(Undo.CanRedo());
     Undo.Clear();
