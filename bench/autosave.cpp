@@ -7,9 +7,9 @@
 //   bench_autosave [benchmark flags]
 
 #include "BenchDocument.h"
+#include "BenchSupport.h"
 
 #include "app/Autosave.h"
-#include "model/MemoryProbe.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -18,18 +18,9 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
 
 namespace {
-
-class TAmpleMemory : public IMemoryProbe {
-public:
-    std::uint64_t TotalPhysical() override { return std::uint64_t(8) << 30; }
-    std::uint64_t AvailablePhysical() override { return std::uint64_t(4) << 30; }
-    void Pause(int) override {}
-};
 
 constexpr int kPictures = 100;
 
@@ -116,42 +107,18 @@ void BM_PlainSave(benchmark::State& state)
 }
 BENCHMARK(BM_PlainSave)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> Millis;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                Millis[run.benchmark_name()] = run.GetAdjustedRealTime()
-                                               * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond)
-                                               / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ms = [&](const char* name) {
-        const auto it = reporter.Millis.find(std::string(name) + "/real_time");
-        return it == reporter.Millis.end() ? 0.0 : it->second;
-    };
-    const double gui = ms("BM_AutosaveGuiThread"), whole = ms("BM_AutosaveWholeCopy"), save = ms("BM_PlainSave");
-    if (gui > 0 && whole > 0 && save > 0) {
-        std::printf("\nProject with %d pictures (%.1f MB):\n", kPictures,
-                    double(QFile(Fixture().Saver->File()).size()) / 1e6);
-        std::printf("  window's share of a copy   %8.2f ms  (%.1f %% of a plain save)\n", gui, 100 * gui / save);
-        std::printf("  whole copy / plain save    %8.2f\n", whole / save);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
+        const double gui = reporter.Ms("BM_AutosaveGuiThread"), whole = reporter.Ms("BM_AutosaveWholeCopy");
+        const double save = reporter.Ms("BM_PlainSave");
+        if (gui > 0 && whole > 0 && save > 0) {
+            std::printf("\nProject with %d pictures (%.1f MB):\n", kPictures,
+                        double(QFile(Fixture().Saver->File()).size()) / 1e6);
+            std::printf("  window's share of a copy   %8.2f ms  (%.1f %% of a plain save)\n", gui, 100 * gui / save);
+            std::printf("  whole copy / plain save    %8.2f\n", whole / save);
+        }
+    });
 }

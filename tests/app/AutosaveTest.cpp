@@ -6,6 +6,7 @@
 #include "model/ZadoveroDocument.h"
 #include "model/ZadoveroDocumentHelper.h"
 #include "storage/DataFile.h"
+#include "model/DocumentTestUtil.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -26,15 +27,7 @@ namespace {
 
 constexpr qint64 kMinute = 60 * 1000;
 
-QByteArray Saved(const TFBDocument& doc)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadWrite);
-    TMemoryDataFile file(buffer);
-    doc.SaveToFile(file);
-    return bytes;
-}
+const auto Saved = SavedBytes;
 
 QByteArray FileBytes(const QString& path)
 {

@@ -1,6 +1,10 @@
 #pragma once
 
 #include "model/ZadoveroDocument.h"
+#include "storage/DataFile.h"
+
+#include <QBuffer>
+#include <QByteArray>
 
 #include <memory>
 #include <type_traits>
@@ -28,6 +32,17 @@ T* AddElement(TFBPage* page, float cx, float cy, float w, float h)
     else
         page->Elementlist.Add(std::move(el));
     return raw;
+}
+
+// The bytes a save of the document writes.
+inline QByteArray SavedBytes(const TFBDocument& doc)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadWrite);
+    TMemoryDataFile file(buffer);
+    doc.SaveToFile(file);
+    return bytes;
 }
 
 inline TFBPictureElement* Frame(const TFBPage* page, int i)

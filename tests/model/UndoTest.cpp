@@ -7,6 +7,7 @@
 #include "model/ZadoveroDocument.h"
 #include "calendar/Kalender.h"
 #include "storage/DataFile.h"
+#include "model/DocumentTestUtil.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -25,15 +26,7 @@
 
 namespace {
 
-QByteArray Saved(const TFBDocument& doc)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadWrite);
-    TMemoryDataFile file(buffer);
-    doc.SaveToFile(file);
-    return bytes;
-}
+const auto Saved = SavedBytes;
 
 // "path key" of the first entry that differs, for a readable failure.
 std::string FirstDifference(QByteArray a, QByteArray b)

@@ -11,6 +11,7 @@
 #include "model/ZadoveroDocument.h"
 #include "model/ZadoveroDocumentHelper.h"
 #include "storage/DataFile.h"
+#include "model/DocumentTestUtil.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
@@ -23,19 +24,12 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 
 namespace {
 
-QByteArray Saved(const TFBDocument& doc)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadWrite);
-    TMemoryDataFile file(buffer);
-    doc.SaveToFile(file);
-    return bytes;
-}
+const auto Saved = SavedBytes;
 
 // Answers from a queue (empty: "Später") and keeps what each question
 // showed.
@@ -125,12 +119,10 @@ protected:
         return crashed.File();
     }
 
-    int ErrorsShown()
+    long ErrorsShown()
     {
-        int n = 0;
-        for (const auto& q : Env.Prompts().Questions)
-            n += q.Type == TMsgDlgType::Error;
-        return n;
+        const auto& asked = Env.Prompts().Questions;
+        return std::count_if(asked.begin(), asked.end(), [](const auto& q) { return q.Type == TMsgDlgType::Error; });
     }
 };
 
