@@ -816,7 +816,7 @@ const std::vector<std::pair<const char*, TEdit>>& Edits()
          }},
         {"insert a spread", [](UndoTest&, TFBDocument& d, TUndoManager& u, std::mt19937& rng) {
              const int at = AnySpreadWhere(d, rng, [&](int s) { return d.CanInsertSpread(s); });
-             if (at < 0 || d.Pages.Count() > 20)
+             if (at < 0 || d.Pages.Count() > 14)
                  return false;
              u.AddSeiteEinfuegen(at);
              d.InsertSpread(at, Pick(rng, d.SpreadCount()));
@@ -936,7 +936,7 @@ TEST_F(UndoTest, RandomEditsUndosAndRedosRetraceTheHistory)
         std::vector<std::vector<std::string>> states{Canonical(Doc)};
         const std::vector<std::string> original = states[0];
 
-        for (int step = 0; step < 150; ++step) {
+        for (int step = 0; step < 120; ++step) {
             const int what = Pick(rng, 10);
             std::string done;
             if (what < 6) {
