@@ -32,15 +32,15 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                Millis[run.benchmark_name()] = run.GetAdjustedRealTime()
+                Millis[run.run_name.function_name] = run.GetAdjustedRealTime()
                                                * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond)
                                                / benchmark::GetTimeUnitMultiplier(run.time_unit);
     }
-    // Milliseconds per iteration of a benchmark timed in real time; 0 when
-    // it did not run.
+    // Milliseconds per iteration of a benchmark (by its function's name);
+    // 0 when it did not run.
     double Ms(const char* name) const
     {
-        const auto it = Millis.find(std::string(name) + "/real_time");
+        const auto it = Millis.find(name);
         return it == Millis.end() ? 0.0 : it->second;
     }
 
