@@ -8,6 +8,8 @@
 // Without PICTURESTORE_FILE the photograph is made in a temporary folder.
 // bench/picturestore-compare.sh runs outside tools on the same file.
 
+#include "BenchSupport.h"
+
 #include "imaging/PictureCodec.h"
 #include "model/BildManager.h"
 
@@ -28,14 +30,6 @@
 #include <random>
 
 namespace {
-
-// Plenty of memory and no pauses: the window logic is not what is timed.
-class TAmpleMemory : public IMemoryProbe {
-public:
-    std::uint64_t TotalPhysical() override { return std::uint64_t(8) << 30; }
-    std::uint64_t AvailablePhysical() override { return std::uint64_t(4) << 30; }
-    void Pause(int) override {}
-};
 
 // A photograph-like 6000 x 4000 picture: soft gradients and shapes under
 // sensor-like noise, so that JPEG has real detail to code (flat areas

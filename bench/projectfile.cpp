@@ -8,6 +8,8 @@
 //
 // The photographs and the project are made in a temporary folder first.
 
+#include "BenchSupport.h"
+
 #include "imaging/PictureCodec.h"
 #include "model/BildManager.h"
 #include "model/MemoryProbe.h"
@@ -29,13 +31,6 @@
 #include <string>
 
 namespace {
-
-class TAmpleMemory : public IMemoryProbe {
-public:
-    std::uint64_t TotalPhysical() override { return std::uint64_t(8) << 30; }
-    std::uint64_t AvailablePhysical() override { return std::uint64_t(4) << 30; }
-    void Pause(int) override {}
-};
 
 constexpr int kPictures = 100;
 constexpr int kPages = 36;
@@ -171,46 +166,20 @@ void BM_DecodeAllPictures(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeAllPictures)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Keeps each benchmark's time per iteration for the closing note.
-class TRatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> Millis;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-                Millis[run.benchmark_name()] = run.GetAdjustedRealTime()
-                                               * benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond)
-                                               / benchmark::GetTimeUnitMultiplier(run.time_unit);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ms = [&](const char* name) {
-        const auto it = reporter.Millis.find(std::string(name) + "/real_time");
-        return it == reporter.Millis.end() ? 0.0 : it->second;
-    };
-    const double save = ms("BM_SaveProject"), open = ms("BM_OpenProject");
-    const double bytes = ms("BM_ReadFileBytes"), decode = ms("BM_DecodeAllPictures");
-    if (save > 0 && open > 0 && bytes > 0 && decode > 0) {
-        std::printf("\nProject of %d pages with %d pictures (%.1f MB):\n", kPages, kPictures,
-                    double(QFile(Fixture().Project).size()) / 1e6);
-        std::printf("  save / read bytes     %8.1f\n", save / bytes);
-        std::printf("  open / read bytes     %8.1f\n", open / bytes);
-        std::printf("  open / decode all     %8.2f\n", open / decode);
-        std::printf("  save / decode all     %8.2f\n", save / decode);
-    }
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
+        const double save = reporter.Ms("BM_SaveProject"), open = reporter.Ms("BM_OpenProject");
+        const double bytes = reporter.Ms("BM_ReadFileBytes"), decode = reporter.Ms("BM_DecodeAllPictures");
+        if (save > 0 && open > 0 && bytes > 0 && decode > 0) {
+            std::printf("\nProject of %d pages with %d pictures (%.1f MB):\n", kPages, kPictures,
+                        double(QFile(Fixture().Project).size()) / 1e6);
+            std::printf("  save / read bytes     %8.1f\n", save / bytes);
+            std::printf("  open / read bytes     %8.1f\n", open / bytes);
+            std::printf("  open / decode all     %8.2f\n", open / decode);
+            std::printf("  save / decode all     %8.2f\n", save / decode);
+        }
+    });
 }

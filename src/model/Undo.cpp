@@ -2,6 +2,7 @@
 
 #include "base/ServiceSlot.h"
 
+#include "calendar/Kalender.h"
 #include "model/BildManager.h"
 #include "model/ZadoveroDocument.h"
 #include "storage/DataFile.h"
@@ -233,6 +234,16 @@ void ReadLinks(TCustomDataFile& file, TFBDocument& doc)
     }
 }
 
+std::unique_ptr<TUndoItem> Nothing()
+{
+    return std::make_unique<TUndoItem>();
+}
+
+TFBPictureElement* RecordFrame(TCustomDataFile& file, const TFBDocument& doc)
+{
+    return FrameAt(doc, file.ReadInteger(kRoot, kPageIndex, -1), file.ReadInteger(kRoot, kPicIndex, -1));
+}
+
 } // namespace
 
 QString FocusTypeOf(const TFBElement* element)
@@ -304,6 +315,18 @@ TCustomDataFile& TUndoItem::Data()
 
 void TUndoItem::Undo(TFBDocument&) {}
 
+std::unique_ptr<TUndoItem> TUndoItem::CaptureCounter(TFBDocument&)
+{
+    return Nothing();
+}
+
+std::unique_ptr<TUndoItem> TUndoItem::Revert(TFBDocument& document)
+{
+    std::unique_ptr<TUndoItem> counter = CaptureCounter(document);
+    Undo(document);
+    return counter;
+}
+
 void TUndoItem::SaveUIState(const TUndoUIState& state)
 {
     TCustomDataFile& file = Data();
@@ -343,11 +366,37 @@ TUndoBildEinfuegen::TUndoBildEinfuegen(TFBPictureElement& frame)
         WritePicture(file, kBild, frame.Document(), frame.RefIndex());
 }
 
+std::unique_ptr<TUndoItem> TUndoBildEinfuegen::CaptureCounter(TFBDocument& document)
+{
+    TFBPictureElement* frame = RecordFrame(Data(), document);
+    return frame ? SameFor(*frame) : Nothing();
+}
+
+std::unique_ptr<TUndoItem> TUndoBildEinfuegen::SameFor(TFBPictureElement& frame) const
+{
+    return std::make_unique<TUndoBildEinfuegen>(frame);
+}
+std::unique_ptr<TUndoItem> TUndoFarbeEinfuegen::SameFor(TFBPictureElement& frame) const
+{
+    return std::make_unique<TUndoFarbeEinfuegen>(frame);
+}
+std::unique_ptr<TUndoItem> TUndoBildLoeschen::SameFor(TFBPictureElement& frame) const
+{
+    return std::make_unique<TUndoBildLoeschen>(frame);
+}
+std::unique_ptr<TUndoItem> TUndoBildDrehen::SameFor(TFBPictureElement& frame) const
+{
+    return std::make_unique<TUndoBildDrehen>(frame);
+}
+std::unique_ptr<TUndoItem> TUndoBildFilter::SameFor(TFBPictureElement& frame) const
+{
+    return std::make_unique<TUndoBildFilter>(frame);
+}
+
 void TUndoBildEinfuegen::Undo(TFBDocument& document)
 {
     TCustomDataFile& file = Data();
-    TFBPictureElement* frame =
-        FrameAt(document, file.ReadInteger(kRoot, kPageIndex, -1), file.ReadInteger(kRoot, kPicIndex, -1));
+    TFBPictureElement* frame = RecordFrame(file, document);
     if (!frame)
         return;
     frame->ClearPicture();
@@ -365,11 +414,16 @@ TUndoBildRahmen::TUndoBildRahmen(TFBPictureElement& frame)
     file.WriteFloat(kRoot, QStringLiteral("BorderWidth"), frame.BorderWidth());
 }
 
+std::unique_ptr<TUndoItem> TUndoBildRahmen::CaptureCounter(TFBDocument& document)
+{
+    TFBPictureElement* frame = RecordFrame(Data(), document);
+    return frame ? std::make_unique<TUndoBildRahmen>(*frame) : Nothing();
+}
+
 void TUndoBildRahmen::Undo(TFBDocument& document)
 {
     TCustomDataFile& file = Data();
-    TFBPictureElement* frame =
-        FrameAt(document, file.ReadInteger(kRoot, kPageIndex, -1), file.ReadInteger(kRoot, kPicIndex, -1));
+    TFBPictureElement* frame = RecordFrame(file, document);
     if (!frame)
         return;
     frame->SetBorderColor(
@@ -394,11 +448,16 @@ bool TUndoBildZoomPan::IsFor(const TFBPictureElement& frame)
            && file.ReadInteger(kRoot, kPicIndex, -1) == frame.IndexInList();
 }
 
+std::unique_ptr<TUndoItem> TUndoBildZoomPan::CaptureCounter(TFBDocument& document)
+{
+    TFBPictureElement* frame = RecordFrame(Data(), document);
+    return frame ? std::make_unique<TUndoBildZoomPan>(*frame) : Nothing();
+}
+
 void TUndoBildZoomPan::Undo(TFBDocument& document)
 {
     TCustomDataFile& file = Data();
-    TFBPictureElement* frame =
-        FrameAt(document, file.ReadInteger(kRoot, kPageIndex, -1), file.ReadInteger(kRoot, kPicIndex, -1));
+    TFBPictureElement* frame = RecordFrame(file, document);
     if (!frame)
         return;
     frame->SetZoom(float(file.ReadFloat(kRoot, QStringLiteral("Zoom"), 1)));
@@ -415,14 +474,32 @@ TUndoBildAustauschen::TUndoBildAustauschen(TFBPictureElement& target, TFBPicture
     file.WriteInteger(kRoot, QStringLiteral("DestPicIndex"), source.IndexInList());
 }
 
-void TUndoBildAustauschen::Undo(TFBDocument& document)
+namespace {
+
+std::pair<TFBPictureElement*, TFBPictureElement*> SwappedFrames(TCustomDataFile& file, const TFBDocument& document)
 {
-    TCustomDataFile& file = Data();
     TFBPictureElement* a = FrameAt(document, file.ReadInteger(kRoot, QStringLiteral("SrcPageIndex"), -1),
                                    file.ReadInteger(kRoot, QStringLiteral("SrcPicIndex"), -1));
     TFBPictureElement* b = FrameAt(document, file.ReadInteger(kRoot, QStringLiteral("DestPageIndex"), -1),
                                    file.ReadInteger(kRoot, QStringLiteral("DestPicIndex"), -1));
-    if (a && b && a != b)
+    if (a == b)
+        return {nullptr, nullptr};
+    return {a, b};
+}
+
+} // namespace
+
+// Exchanging is its own inverse.
+std::unique_ptr<TUndoItem> TUndoBildAustauschen::CaptureCounter(TFBDocument& document)
+{
+    const auto [a, b] = SwappedFrames(Data(), document);
+    return a && b ? std::make_unique<TUndoBildAustauschen>(*a, *b) : Nothing();
+}
+
+void TUndoBildAustauschen::Undo(TFBDocument& document)
+{
+    const auto [a, b] = SwappedFrames(Data(), document);
+    if (a && b)
         a->SwapPicture(*b);
 }
 
@@ -432,6 +509,14 @@ void TUndoBildAustauschen::Undo(TFBDocument& document)
 TUndoSeiteEinfuegen::TUndoSeiteEinfuegen(int viewIndex)
 {
     Data().WriteInteger(kRoot, QStringLiteral("NewPageIndex"), viewIndex);
+}
+
+std::unique_ptr<TUndoItem> TUndoSeiteEinfuegen::CaptureCounter(TFBDocument& document)
+{
+    const int view = Data().ReadInteger(kRoot, QStringLiteral("NewPageIndex"), -1);
+    if (view >= 0 && view < document.SpreadCount())
+        return std::make_unique<TUndoSeiteLoeschen>(document, view);
+    return Nothing();
 }
 
 void TUndoSeiteEinfuegen::Undo(TFBDocument& document)
@@ -445,6 +530,12 @@ TUndoSeiteVerschieben::TUndoSeiteVerschieben(int oldViewIndex, int newViewIndex)
 {
     Data().WriteInteger(kRoot, QStringLiteral("SrcIndex"), oldViewIndex);
     Data().WriteInteger(kRoot, QStringLiteral("DestIndex"), newViewIndex);
+}
+
+std::unique_ptr<TUndoItem> TUndoSeiteVerschieben::CaptureCounter(TFBDocument&)
+{
+    return std::make_unique<TUndoSeiteVerschieben>(Data().ReadInteger(kRoot, QStringLiteral("DestIndex"), -1),
+                                                   Data().ReadInteger(kRoot, QStringLiteral("SrcIndex"), -1));
 }
 
 void TUndoSeiteVerschieben::Undo(TFBDocument& document)
@@ -487,9 +578,24 @@ void TUndoSeiteLoeschen::Undo(TFBDocument& document)
     document.Modified = true;
 }
 
+std::unique_ptr<TUndoItem> TUndoSeiteLoeschen::Revert(TFBDocument& document)
+{
+    const int pages = document.Pages.Count();
+    Undo(document);
+    if (document.Pages.Count() == pages)
+        return Nothing();
+    return std::make_unique<TUndoSeiteEinfuegen>(Data().ReadInteger(kRoot, kViewIndex, -1));
+}
+
 TUndoLayoutEinfuegen::TUndoLayoutEinfuegen(TFBDocument& document, int viewIndex)
 {
     WriteView(*this, document, viewIndex);
+}
+
+std::unique_ptr<TUndoItem> TUndoLayoutEinfuegen::CaptureCounter(TFBDocument& document)
+{
+    const int view = Data().ReadInteger(kRoot, kViewIndex, -1);
+    return view >= 0 ? std::make_unique<TUndoLayoutEinfuegen>(document, view) : Nothing();
 }
 
 void TUndoLayoutEinfuegen::Undo(TFBDocument& document)
@@ -514,6 +620,12 @@ TUndoSeitenhintergrund::TUndoSeitenhintergrund(TFBPage& page)
 {
     Data().WriteInteger(kRoot, kPageIndex, page.Document ? page.Document->IndexOfPage(&page) : -1);
     Data().WriteInteger(kRoot, QStringLiteral("Color"), qint32(page.Seitenfarbe));
+}
+
+std::unique_ptr<TUndoItem> TUndoSeitenhintergrund::CaptureCounter(TFBDocument& document)
+{
+    TFBPage* page = PageAt(document, Data().ReadInteger(kRoot, kPageIndex, -1));
+    return page ? std::make_unique<TUndoSeitenhintergrund>(*page) : Nothing();
 }
 
 void TUndoSeitenhintergrund::Undo(TFBDocument& document)
@@ -543,26 +655,46 @@ void TUndoElementSizePos::AddDestination(TFBElement& element)
                       element.Page ? element.Page->Elementlist.IndexOf(&element) : -1);
 }
 
-void TUndoElementSizePos::Undo(TFBDocument& document)
+TFBElement* TUndoElementSizePos::Target(const TFBDocument& document)
 {
     TCustomDataFile& file = Data();
-    const int s = file.ReadInteger(kRoot, kPageIndex, -1);
     const int e = file.ReadInteger(kRoot, kElemIndex, -1);
     const int d = file.ReadInteger(kRoot, QStringLiteral("DestPageIndex"), -1);
     const int de = file.ReadInteger(kRoot, QStringLiteral("DestElemIndex"), -1);
-    TFBPage* home = PageAt(document, s);
+    TFBPage* home = PageAt(document, file.ReadInteger(kRoot, kPageIndex, -1));
     if (!home)
-        return;
+        return nullptr;
     // Where the move ended, when that was recorded: even a drag that came
     // back to its page leaves the element at the end of the list.
     const bool moved = d != -1;
     TFBPage* at = moved ? PageAt(document, d) : home;
     TFBElement* element = at ? ItemAt(at->Elementlist, moved ? de : e) : nullptr;
     if (!element)
-        return;
+        return nullptr;
     const int places = home->Elementlist.Count() + (at == home ? 0 : 1);
-    if (e < 0 || e >= places)
+    return e >= 0 && e < places ? element : nullptr;
+}
+
+std::unique_ptr<TUndoItem> TUndoElementSizePos::Revert(TFBDocument& document)
+{
+    TFBElement* element = Target(document);
+    if (!element)
+        return Nothing();
+    auto counter = std::make_unique<TUndoElementSizePos>(*element);
+    Undo(document);
+    counter->AddDestination(*element);
+    return counter;
+}
+
+void TUndoElementSizePos::Undo(TFBDocument& document)
+{
+    TCustomDataFile& file = Data();
+    TFBElement* element = Target(document);
+    if (!element)
         return;
+    TFBPage* home = PageAt(document, file.ReadInteger(kRoot, kPageIndex, -1));
+    const int e = file.ReadInteger(kRoot, kElemIndex, -1);
+    TFBPage* at = element->Page;
     if (at != home)
         document.MoveElementToPage(element, home);
     home->Elementlist.Move(home->Elementlist.IndexOf(element), e);
@@ -579,6 +711,19 @@ TUndoElementEinfuegen::TUndoElementEinfuegen(TFBElement& element)
 {
     Data().WriteInteger(kRoot, kPageIndex, PageIndexOf(element));
     Data().WriteInteger(kRoot, kElemIndex, element.Page ? element.Page->Elementlist.IndexOf(&element) : -1);
+}
+
+TUndoElementEinfuegen::TUndoElementEinfuegen(int pageIndex, int elemIndex)
+{
+    Data().WriteInteger(kRoot, kPageIndex, pageIndex);
+    Data().WriteInteger(kRoot, kElemIndex, elemIndex);
+}
+
+std::unique_ptr<TUndoItem> TUndoElementEinfuegen::CaptureCounter(TFBDocument& document)
+{
+    TFBPage* page = PageAt(document, Data().ReadInteger(kRoot, kPageIndex, -1));
+    TFBElement* element = page ? ItemAt(page->Elementlist, Data().ReadInteger(kRoot, kElemIndex, -1)) : nullptr;
+    return element ? std::make_unique<TUndoElementLoeschen>(*element) : Nothing();
 }
 
 void TUndoElementEinfuegen::Undo(TFBDocument& document)
@@ -614,6 +759,17 @@ void TUndoElementLoeschen::Undo(TFBDocument& document)
     AdoptElementPicture(document, *added, file, kElementBild);
 }
 
+std::unique_ptr<TUndoItem> TUndoElementLoeschen::Revert(TFBDocument& document)
+{
+    const int pageIndex = Data().ReadInteger(kRoot, kPageIndex, -1);
+    const TFBPage* page = PageAt(document, pageIndex);
+    const int before = page ? page->Elementlist.Count() : 0;
+    Undo(document);
+    if (!page || page->Elementlist.Count() == before)
+        return Nothing();
+    return std::make_unique<TUndoElementEinfuegen>(pageIndex, Data().ReadInteger(kRoot, kElemIndex, -1));
+}
+
 // ---------------------------------------------------------------------------
 // Calendar records
 
@@ -625,6 +781,14 @@ TUndoKalenderEigenschaften::TUndoKalenderEigenschaften(TFBKalenderElement& calen
     calendar.SaveToDataFile(file, QStringLiteral("Kalender"));
 }
 
+std::unique_ptr<TUndoItem> TUndoKalenderEigenschaften::CaptureCounter(TFBDocument& document)
+{
+    const TFBPage* page = PageAt(document, Data().ReadInteger(kRoot, kPageIndex, -1));
+    auto* cal = page ? dynamic_cast<TFBKalenderElement*>(ItemAt(page->Kalenderlist, Data().ReadInteger(kRoot, kKalIndex, -1)))
+                     : nullptr;
+    return cal ? std::make_unique<TUndoKalenderEigenschaften>(*cal) : Nothing();
+}
+
 void TUndoKalenderEigenschaften::Undo(TFBDocument& document)
 {
     TCustomDataFile& file = Data();
@@ -633,20 +797,55 @@ void TUndoKalenderEigenschaften::Undo(TFBDocument& document)
         cal->LoadFromDataFile(file, QStringLiteral("Kalender"));
 }
 
+// Besides the start, every calendar's own month and year: a calendar whose
+// month the user set by itself would otherwise come back renumbered.
+const QString kMonthPath = QStringLiteral("Monate/");
+
 TUndoKalenderJahrSetzen::TUndoKalenderJahrSetzen(const TFBDocument& document)
 {
+    TCustomDataFile& file = Data();
     int month = 1, year = 0;
     document.CalendarStart(month, year);
-    Data().WriteInteger(kRoot, QStringLiteral("Jahr"), year);
-    Data().WriteInteger(kRoot, QStringLiteral("Monat"), month);
+    file.WriteInteger(kRoot, QStringLiteral("Jahr"), year);
+    file.WriteInteger(kRoot, QStringLiteral("Monat"), month);
+    int n = 0;
+    for (int p = 0; p < document.Pages.Count(); ++p) {
+        const TFBPage* page = document.Pages.Items(p);
+        for (int k = 0; k < page->Kalenderlist.Count(); ++k) {
+            const TKalenderData& data = static_cast<TFBKalenderElement*>(page->Kalenderlist.Items(k))->KalenderData();
+            const QString path = kMonthPath + QString::number(n++);
+            file.WriteInteger(path, kPageIndex, p);
+            file.WriteInteger(path, kKalIndex, k);
+            file.WriteInteger(path, QStringLiteral("Monat"), data.Monat());
+            file.WriteInteger(path, QStringLiteral("Jahr"), data.Jahr());
+        }
+    }
+    file.WriteInteger(kMonthPath, kAnzahl, n);
+}
+
+std::unique_ptr<TUndoItem> TUndoKalenderJahrSetzen::CaptureCounter(TFBDocument& document)
+{
+    return std::make_unique<TUndoKalenderJahrSetzen>(document);
 }
 
 void TUndoKalenderJahrSetzen::Undo(TFBDocument& document)
 {
-    const int year = Data().ReadInteger(kRoot, QStringLiteral("Jahr"), -1);
-    const int month = Data().ReadInteger(kRoot, QStringLiteral("Monat"), -1);
+    TCustomDataFile& file = Data();
+    const int year = file.ReadInteger(kRoot, QStringLiteral("Jahr"), -1);
+    const int month = file.ReadInteger(kRoot, QStringLiteral("Monat"), -1);
     if (year != -1 && month >= 1 && month <= 12)
         document.SetCalendarStart(year, month);
+    const int n = file.ReadInteger(kMonthPath, kAnzahl, 0);
+    for (int i = 0; i < n; ++i) {
+        const QString path = kMonthPath + QString::number(i);
+        const TFBPage* page = PageAt(document, file.ReadInteger(path, kPageIndex, -1));
+        auto* cal = page ? dynamic_cast<TFBKalenderElement*>(ItemAt(page->Kalenderlist, file.ReadInteger(path, kKalIndex, -1)))
+                         : nullptr;
+        if (!cal)
+            continue;
+        cal->KalenderData().SetMonat(file.ReadInteger(path, QStringLiteral("Monat"), cal->KalenderData().Monat()));
+        cal->KalenderData().SetJahr(file.ReadInteger(path, QStringLiteral("Jahr"), cal->KalenderData().Jahr()));
+    }
 }
 
 TUndoKalenderEigenschaftenFuerAlle::TUndoKalenderEigenschaftenFuerAlle(const TFBDocument& document)
@@ -663,6 +862,11 @@ TUndoKalenderEigenschaftenFuerAlle::TUndoKalenderEigenschaftenFuerAlle(const TFB
         }
     }
     file.WriteInteger(kRoot, kAnzahl, n);
+}
+
+std::unique_ptr<TUndoItem> TUndoKalenderEigenschaftenFuerAlle::CaptureCounter(TFBDocument& document)
+{
+    return std::make_unique<TUndoKalenderEigenschaftenFuerAlle>(document);
 }
 
 void TUndoKalenderEigenschaftenFuerAlle::Undo(TFBDocument& document)
@@ -690,6 +894,8 @@ void TUndoManager::Push(std::unique_ptr<TUndoItem> item)
     if (FHost)
         item->SaveUIState(FHost->CurrentUIState());
     FStack.push_back(std::move(item));
+    FRedoBeforeTop = std::move(FRedo);
+    FRedo.clear();
 }
 
 void TUndoManager::AddBildEinfuegen(TFBPictureElement& frame) { Push(std::make_unique<TUndoBildEinfuegen>(frame)); }
@@ -702,8 +908,12 @@ void TUndoManager::AddBildRahmen(TFBPictureElement& frame) { Push(std::make_uniq
 void TUndoManager::AddBildZoomPan(TFBPictureElement& frame, bool merge)
 {
     if (merge)
-        if (auto* top = dynamic_cast<TUndoBildZoomPan*>(Top()); top && top->IsFor(frame))
+        if (auto* top = dynamic_cast<TUndoBildZoomPan*>(Top()); top && top->IsFor(frame)) {
+            // Still a change: the undone steps no longer fit.
+            FRedo.clear();
+            FRedoBeforeTop.clear();
             return;
+        }
     Push(std::make_unique<TUndoBildZoomPan>(frame));
 }
 
@@ -758,29 +968,53 @@ void TUndoManager::AddToElementSizePos(TFBElement& element)
 
 void TUndoManager::Undo(TFBDocument& document)
 {
-    if (FStack.empty())
-        return;
-    // Off the stack first: a record that fails part-way is not applied a
+    FRedoBeforeTop.clear();
+    if (!FStack.empty())
+        Step(FStack, FRedo, document);
+}
+
+void TUndoManager::Redo(TFBDocument& document)
+{
+    FRedoBeforeTop.clear();
+    if (!FRedo.empty())
+        Step(FRedo, FStack, document);
+}
+
+void TUndoManager::Step(std::vector<std::unique_ptr<TUndoItem>>& from, std::vector<std::unique_ptr<TUndoItem>>& to,
+                        TFBDocument& document)
+{
+    // Off the list first: a record that fails part-way is not applied a
     // second time.
-    std::unique_ptr<TUndoItem> item = std::move(FStack.back());
-    FStack.pop_back();
+    std::unique_ptr<TUndoItem> item = std::move(from.back());
+    from.pop_back();
     // Page records are read key by key; the index keeps that linear.
     item->Data().BuildCache();
-    item->Undo(document);
+    std::unique_ptr<TUndoItem> counter = item->Revert(document);
+    // Both directions show the place of the original command.
     TUndoUIState state;
-    if (FHost && item->ReadUIState(state))
+    const bool hasState = item->ReadUIState(state);
+    if (hasState)
+        counter->SaveUIState(state);
+    to.push_back(std::move(counter));
+    if (FHost && hasState)
         FHost->ApplyUIState(state, FindFocusedElement(document, state));
 }
 
 void TUndoManager::DropLast()
 {
-    if (!FStack.empty())
-        FStack.pop_back();
+    if (FStack.empty())
+        return;
+    FStack.pop_back();
+    // The command changed nothing: what could be redone before still fits.
+    FRedo = std::move(FRedoBeforeTop);
+    FRedoBeforeTop.clear();
 }
 
 void TUndoManager::Clear()
 {
     FStack.clear();
+    FRedo.clear();
+    FRedoBeforeTop.clear();
 }
 
 TUndoManager& GetUndoManager()

@@ -5,6 +5,13 @@
 // needs to put the changed part back. Pages and elements are addressed by
 // position, pictures travel as complete store records, so a picture the
 // store released in the meantime comes back.
+//
+// Redo needs no command of its own: before a record is undone it captures
+// the present state of the same targets as a counter-record (of its own
+// class, or of the opposite one for insertions and deletions), which goes
+// on the redo list. Redoing undoes that counter-record, which in turn
+// leaves a record for the undo stack. So every record kind, whoever pushes
+// it, can be redone.
 
 #include <QBuffer>
 #include <QByteArray>
@@ -58,6 +65,9 @@ public:
     TUndoItem& operator=(const TUndoItem&) = delete;
 
     virtual void Undo(TFBDocument& document);
+    // Undoes the record and returns the record that undoes this step again.
+    // The default captures the counter-record first, then undoes.
+    virtual std::unique_ptr<TUndoItem> Revert(TFBDocument& document);
 
     TCustomDataFile& Data();
     // The main window's state at the path "UIState".
@@ -66,6 +76,11 @@ public:
     bool ReadUIState(TUndoUIState& state);
 
 protected:
+    // The record of the present state of this record's targets, taken
+    // before Undo runs; a record that does nothing when the targets are
+    // gone. The base record changes nothing and gets the same back.
+    virtual std::unique_ptr<TUndoItem> CaptureCounter(TFBDocument& document);
+
     QByteArray FBytes;
     QBuffer FStream;
     std::unique_ptr<TMemoryDataFile> FData;
@@ -75,28 +90,48 @@ class TUndoBildEinfuegen : public TUndoItem {
 public:
     explicit TUndoBildEinfuegen(TFBPictureElement& frame);
     void Undo(TFBDocument& document) override;
+
+protected:
+    std::unique_ptr<TUndoItem> CaptureCounter(TFBDocument& document) override;
+    // A record of this same class for frame.
+    virtual std::unique_ptr<TUndoItem> SameFor(TFBPictureElement& frame) const;
 };
 class TUndoFarbeEinfuegen : public TUndoBildEinfuegen {
 public:
     using TUndoBildEinfuegen::TUndoBildEinfuegen;
+
+protected:
+    std::unique_ptr<TUndoItem> SameFor(TFBPictureElement& frame) const override;
 };
 class TUndoBildLoeschen : public TUndoBildEinfuegen {
 public:
     using TUndoBildEinfuegen::TUndoBildEinfuegen;
+
+protected:
+    std::unique_ptr<TUndoItem> SameFor(TFBPictureElement& frame) const override;
 };
 class TUndoBildDrehen : public TUndoBildEinfuegen {
 public:
     using TUndoBildEinfuegen::TUndoBildEinfuegen;
+
+protected:
+    std::unique_ptr<TUndoItem> SameFor(TFBPictureElement& frame) const override;
 };
 class TUndoBildFilter : public TUndoBildEinfuegen {
 public:
     using TUndoBildEinfuegen::TUndoBildEinfuegen;
+
+protected:
+    std::unique_ptr<TUndoItem> SameFor(TFBPictureElement& frame) const override;
 };
 
 class TUndoBildRahmen : public TUndoItem {
 public:
     explicit TUndoBildRahmen(TFBPictureElement& frame);
     void Undo(TFBDocument& document) override;
+
+protected:
+    std::unique_ptr<TUndoItem> CaptureCounter(TFBDocument& document) override;
 };
 
 class TUndoBildZoomPan : public TUndoItem {
@@ -104,36 +139,54 @@ public:
     explicit TUndoBildZoomPan(TFBPictureElement& frame);
     void Undo(TFBDocument& document) override;
     bool IsFor(const TFBPictureElement& frame);
+
+protected:
+    std::unique_ptr<TUndoItem> CaptureCounter(TFBDocument& document) override;
 };
 
 class TUndoBildAustauschen : public TUndoItem {
 public:
     TUndoBildAustauschen(TFBPictureElement& target, TFBPictureElement& source);
     void Undo(TFBDocument& document) override;
+
+protected:
+    std::unique_ptr<TUndoItem> CaptureCounter(TFBDocument& document) override;
 };
 
 class TUndoSeiteEinfuegen : public TUndoItem {
 public:
     explicit TUndoSeiteEinfuegen(int viewIndex);
     void Undo(TFBDocument& document) override;
+
+protected:
+    // The spread it deletes, kept for putting it back.
+    std::unique_ptr<TUndoItem> CaptureCounter(TFBDocument& document) override;
 };
 
 class TUndoSeiteVerschieben : public TUndoItem {
 public:
     TUndoSeiteVerschieben(int oldViewIndex, int newViewIndex);
     void Undo(TFBDocument& document) override;
+
+protected:
+    std::unique_ptr<TUndoItem> CaptureCounter(TFBDocument& document) override;
 };
 
 class TUndoSeiteLoeschen : public TUndoItem {
 public:
     TUndoSeiteLoeschen(TFBDocument& document, int viewIndex);
     void Undo(TFBDocument& document) override;
+    // Only pages that were really put back are deleted again by redo.
+    std::unique_ptr<TUndoItem> Revert(TFBDocument& document) override;
 };
 
 class TUndoLayoutEinfuegen : public TUndoItem {
 public:
     TUndoLayoutEinfuegen(TFBDocument& document, int viewIndex);
     void Undo(TFBDocument& document) override;
+
+protected:
+    std::unique_ptr<TUndoItem> CaptureCounter(TFBDocument& document) override;
 };
 
 class TUndoElementSizePos : public TUndoItem {
@@ -141,42 +194,69 @@ public:
     explicit TUndoElementSizePos(TFBElement& element);
     void Undo(TFBDocument& document) override;
     void AddDestination(TFBElement& element);
+    // The counter-record starts where the element is now and ends where
+    // the undo put it.
+    std::unique_ptr<TUndoItem> Revert(TFBDocument& document) override;
+
+private:
+    // The element Undo would move back; none when the record no longer fits.
+    TFBElement* Target(const TFBDocument& document);
 };
 
 class TUndoElementEinfuegen : public TUndoItem {
 public:
     explicit TUndoElementEinfuegen(TFBElement& element);
+    // The element that stands at elemIndex of the page's free elements.
+    TUndoElementEinfuegen(int pageIndex, int elemIndex);
     void Undo(TFBDocument& document) override;
+
+protected:
+    // The element it removes, kept for putting it back.
+    std::unique_ptr<TUndoItem> CaptureCounter(TFBDocument& document) override;
 };
 
 class TUndoElementLoeschen : public TUndoItem {
 public:
     explicit TUndoElementLoeschen(TFBElement& element);
     void Undo(TFBDocument& document) override;
+    // Only an element that was really put back is removed again by redo.
+    std::unique_ptr<TUndoItem> Revert(TFBDocument& document) override;
 };
 
 class TUndoKalenderEigenschaften : public TUndoItem {
 public:
     explicit TUndoKalenderEigenschaften(TFBKalenderElement& calendar);
     void Undo(TFBDocument& document) override;
+
+protected:
+    std::unique_ptr<TUndoItem> CaptureCounter(TFBDocument& document) override;
 };
 
 class TUndoKalenderJahrSetzen : public TUndoItem {
 public:
     explicit TUndoKalenderJahrSetzen(const TFBDocument& document);
     void Undo(TFBDocument& document) override;
+
+protected:
+    std::unique_ptr<TUndoItem> CaptureCounter(TFBDocument& document) override;
 };
 
 class TUndoKalenderEigenschaftenFuerAlle : public TUndoItem {
 public:
     explicit TUndoKalenderEigenschaftenFuerAlle(const TFBDocument& document);
     void Undo(TFBDocument& document) override;
+
+protected:
+    std::unique_ptr<TUndoItem> CaptureCounter(TFBDocument& document) override;
 };
 
 class TUndoSeitenhintergrund : public TUndoItem {
 public:
     explicit TUndoSeitenhintergrund(TFBPage& page);
     void Undo(TFBDocument& document) override;
+
+protected:
+    std::unique_ptr<TUndoItem> CaptureCounter(TFBDocument& document) override;
 };
 
 class TUndoManager {
@@ -215,15 +295,30 @@ public:
     bool CanUndo() const { return !FStack.empty(); }
     int Count() const { return int(FStack.size()); }
     TUndoItem* Top() const { return FStack.empty() ? nullptr : FStack.back().get(); }
+    // The last step goes back; what it changed goes on the redo list.
     void Undo(TFBDocument& document);
-    // A command that was given up (a cancelled filter dialog).
+    bool CanRedo() const { return !FRedo.empty(); }
+    int RedoCount() const { return int(FRedo.size()); }
+    // The last undone step comes again and can be undone once more.
+    void Redo(TFBDocument& document);
+    // A command that was given up (a cancelled filter dialog); the steps
+    // that could be redone before it can be again.
     void DropLast();
+    // Both lists.
     void Clear();
 
 private:
+    // A new step: what was undone before can no longer be redone.
     void Push(std::unique_ptr<TUndoItem> item);
+    // Reverts the top record of from and puts its counter-record on to;
+    // the window goes back to the state the record was pushed in.
+    void Step(std::vector<std::unique_ptr<TUndoItem>>& from, std::vector<std::unique_ptr<TUndoItem>>& to,
+              TFBDocument& document);
 
     std::vector<std::unique_ptr<TUndoItem>> FStack;
+    std::vector<std::unique_ptr<TUndoItem>> FRedo;
+    // The redo list the top record ended, for DropLast to give back.
+    std::vector<std::unique_ptr<TUndoItem>> FRedoBeforeTop;
     IUndoUIHost* FHost = nullptr;
 };
 

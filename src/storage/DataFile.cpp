@@ -8,15 +8,18 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QtEndian>
 
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -26,6 +29,16 @@ const QString kWriteProtected = QStringLiteral("Die Datei ist schreibgeschützt"
 constexpr char kSignature[] = "VQ DataFile";
 constexpr int kSignatureLength = 11;
 constexpr qint32 kEntryKind = 1;
+
+// Taken while the program's static data is set up, before any save can run.
+const std::chrono::system_clock::time_point kProcessStart = std::chrono::system_clock::now();
+
+// The name a temporary copy of target gets: "." + name + "." + 8 hex digits
+// + ".tmp" beside it.
+QString TemporaryPrefix(const QString& target)
+{
+    return QStringLiteral(".") + QFileInfo(target).fileName().left(200) + QStringLiteral(".");
+}
 
 constexpr int kPathOffset = 4;
 constexpr int kKeyOffset = 132;
@@ -607,11 +620,11 @@ void TDataFile::StartTemporary()
 {
     const QFileInfo info(Target);
     const QString dir = info.absolutePath();
-    const QString base = info.fileName().left(200);
+    const QString prefix = TemporaryPrefix(Target);
     std::unique_ptr<QFile> temp;
     for (int attempt = 0; attempt < 100 && !temp; ++attempt) {
-        const QString name = QStringLiteral("%1/.%2.%3.tmp")
-                                 .arg(dir, base)
+        const QString name = QStringLiteral("%1/%2%3.tmp")
+                                 .arg(dir, prefix)
                                  .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
         auto f = std::make_unique<QFile>(name);
         if (f->open(QIODevice::ReadWrite | QIODevice::NewOnly | QIODevice::Unbuffered))
@@ -622,6 +635,9 @@ void TDataFile::StartTemporary()
     }
     if (!temp)
         throw EDataFileError(QStringLiteral("Die Datei \"%1\" kann nicht angelegt werden").arg(FFileName));
+    // Marks the copy as in use, so no other instance's clean-up takes it;
+    // the lock goes with the file's closing or the process.
+    ::flock(temp->handle(), LOCK_EX | LOCK_NB);
 
     // Carry over what the container holds so far (the existing file or the
     // new header); offsets, and so the index, stay valid.
@@ -700,6 +716,35 @@ void TDataFile::Commit()
         ::fsync(dirFd);
         ::close(dirFd);
     }
+    RemoveStaleTemporaries(Target);
+}
+
+int TDataFile::RemoveStaleTemporaries(const QString& target)
+{
+    const QFileInfo info(target);
+    const QString prefix = TemporaryPrefix(target);
+    const QRegularExpression pattern(QStringLiteral("^") + QRegularExpression::escape(prefix)
+                                     + QStringLiteral("[0-9a-f]{8}\\.tmp$"));
+    const QDateTime started = QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(kProcessStart.time_since_epoch()).count());
+    int removed = 0;
+    const QFileInfoList candidates =
+        QDir(info.absolutePath())
+            .entryInfoList({prefix + QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden | QDir::System);
+    for (const QFileInfo& candidate : candidates) {
+        if (!pattern.match(candidate.fileName()).hasMatch() || candidate.isSymLink()
+            || candidate.lastModified() >= started)
+            continue;
+        QFile file(candidate.absoluteFilePath());
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        // A save in progress holds the lock; the lock is held by us until
+        // the name is gone, so nobody starts on it meanwhile.
+        if (::flock(file.handle(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        removed += QFile::remove(candidate.absoluteFilePath()) ? 1 : 0;
+    }
+    return removed;
 }
 
 // ---------------------------------------------------------------------------

@@ -128,8 +128,10 @@ public:
     // Stops at the first zero character.
     qint64 WriteString(const QString& path, const QString& key, const QString& value);
     qint64 WriteFont(const QString& path, const QString& key, const TFontRecord& font);
-    qint64 WriteBuffer(const QString& path, const QString& key, qint64 size, const void* bytes);
-    qint64 WriteBuffer(const QString& path, const QString& key, const QByteArray& bytes);
+    // Every write ends in one of these two; a container that only records
+    // the entries (the autosave snapshot) replaces them.
+    virtual qint64 WriteBuffer(const QString& path, const QString& key, qint64 size, const void* bytes);
+    virtual qint64 WriteBuffer(const QString& path, const QString& key, const QByteArray& bytes);
     // The whole content of the stream from position 0, as one entry.
     qint64 WriteStream(const QString& path, const QString& key, QIODevice& stream);
 
@@ -226,6 +228,11 @@ public:
 
     // No write permission bit set, or not writable by this process.
     static bool IsWriteProtected(const QString& fileName);
+    // Removes the temporary files that interrupted saves of target left
+    // beside it: only names of our own pattern, last written before this
+    // process started, and not locked by a save still running elsewhere.
+    // Commit() runs it after every successful save. The count removed.
+    static int RemoveStaleTemporaries(const QString& target);
 
 protected:
     void BeforeWrite() override;

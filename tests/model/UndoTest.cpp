@@ -1,5 +1,6 @@
 // The undo stack: every record class puts the document back byte for byte,
-// pictures keep their counts, and stale records do nothing.
+// pictures keep their counts, stale records do nothing, and every undone
+// step can be redone.
 
 #include "model/BildManager.h"
 #include "model/DocumentTestUtil.h"
@@ -7,10 +8,12 @@
 #include "model/ZadoveroDocument.h"
 #include "calendar/Kalender.h"
 #include "storage/DataFile.h"
+#include "model/DocumentTestUtil.h"
 #include "support/TestSupport.h"
 
 #include <QBuffer>
 #include <QColor>
+#include <QCryptographicHash>
 #include <QHash>
 #include <QImage>
 
@@ -18,6 +21,8 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <random>
 #include <string>
 
 namespace {
@@ -418,6 +423,21 @@ TEST_F(UndoTest, DeletedClipartComesBackWithItsPicture)
     ExpectCountsMatchHolders(Doc);
 }
 
+TEST_F(UndoTest, CalendarStartComesBackWithEveryCalendarsOwnMonth)
+{
+    // Months that do not follow each other (one set by itself) are not
+    // renumbered from the start by undo.
+    Build();
+    Calendar(Doc, 3, 0)->KalenderData().SetMonat(11);
+    Calendar(Doc, 4, 0)->KalenderData().SetJahr(2040);
+    const QByteArray before = Saved(Doc);
+    Undo.AddKalenderJahrSetzen(Doc);
+    Doc.SetCalendarStart(2031, 7);
+    Undo.Undo(Doc);
+    const QByteArray after = Saved(Doc);
+    EXPECT_TRUE(after == before) << FirstDifference(after, before);
+}
+
 TEST_F(UndoTest, WheelZoomOnOneFrameMergesIntoOneRecord)
 {
     Build();
@@ -577,4 +597,450 @@ TEST_F(UndoTest, UIStateIsSavedWithTheRecordAndRestoredAfterUndo)
     const int applied = host.Applied;
     Undo.Undo(Doc);
     EXPECT_EQ(host.Applied, applied);
+}
+
+// ---------------------------------------------------------------------------
+// Redo
+
+namespace {
+
+// The saved document with the picture store's own bookkeeping taken out:
+// the store keeps its items in order of use and a picture that comes back
+// from a record may get a new index, neither of which the user can see.
+// Element entries name their picture by its content instead of its index,
+// and the store section becomes the sorted list of (picture, count); two
+// items of equal content count as one shared item, as a picture restored
+// from a record joins an equal one already in the store.
+std::vector<std::string> Canonical(const TFBDocument& doc)
+{
+    QByteArray bytes = Saved(doc);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    TMemoryDataFile file(buffer);
+    file.BuildCache();
+    const QString store = QStringLiteral("BildManager/Bild");
+
+    QHash<int, std::string> content;
+    std::map<std::string, int> pictures;
+    for (int i = 0;; ++i) {
+        const QString p = store + QString::number(i);
+        TDataFileEntry entry;
+        if (!file.FindEntry(p, TCustomDataFile::TestKey, entry))
+            break;
+        QByteArray key;
+        for (const char* k : {"FileName", "FileSize", "FileDate", "PicWidth", "PicHeight", "File"}) {
+            QByteArray v;
+            file.ReadBuffer(p, QLatin1String(k), v);
+            key += QByteArray(k) + '=' + v.toHex() + ';';
+        }
+        const std::string id = QCryptographicHash::hash(key, QCryptographicHash::Sha1).toHex().toStdString();
+        content.insert(file.ReadInteger(p, QStringLiteral("RefIndex"), -1), id);
+        pictures[id] += file.ReadInteger(p, QStringLiteral("RefCount"), 0);
+    }
+
+    std::vector<std::string> lines;
+    for (const TDataFileCacheItem& item : file.Index()) {
+        if (item.Path.startsWith(QLatin1String("BildManager"), Qt::CaseInsensitive))
+            continue;
+        QByteArray v;
+        file.ReadBuffer(item.Path, item.Key, v);
+        std::string value = v.toHex().toStdString();
+        if (item.Key.compare(QLatin1String("RefIndex"), Qt::CaseInsensitive) == 0) {
+            const int ref = file.ReadInteger(item.Path, item.Key, -1);
+            value = ref == -1 ? "none" : content.value(ref, "missing");
+        }
+        lines.push_back(item.Path.toStdString() + ' ' + item.Key.toStdString() + ' ' + value);
+    }
+    for (const auto& [id, count] : pictures)
+        lines.push_back(id + " x" + std::to_string(count));
+    return lines;
+}
+
+std::string FirstLineDifference(const std::vector<std::string>& a, const std::vector<std::string>& b)
+{
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        if (a[i] != b[i])
+            return a[i] + "  /  " + b[i];
+    return "lengths " + std::to_string(a.size()) + " / " + std::to_string(b.size());
+}
+
+// One editing command as the editor runs it: push the record, then change
+// the document. False when the document offers no target for it right now.
+using TEdit = std::function<bool(UndoTest&, TFBDocument&, TUndoManager&, std::mt19937&)>;
+
+int Pick(std::mt19937& rng, int n)
+{
+    return std::uniform_int_distribution<int>(0, n - 1)(rng);
+}
+
+TFBPage* AnyPage(TFBDocument& d, std::mt19937& rng)
+{
+    return d.Pages.Items(Pick(rng, d.Pages.Count()));
+}
+
+TFBPictureElement* AnyFrame(TFBDocument& d, std::mt19937& rng)
+{
+    TFBPage* page = AnyPage(d, rng);
+    return page->Piclist.Count() ? static_cast<TFBPictureElement*>(page->Piclist.Items(Pick(rng, page->Piclist.Count())))
+                                 : nullptr;
+}
+
+TFBPictureElement* AnyFrameWithPicture(TFBDocument& d, std::mt19937& rng)
+{
+    for (int tries = 0; tries < 20; ++tries)
+        if (TFBPictureElement* f = AnyFrame(d, rng); f && f->HasPicture())
+            return f;
+    return nullptr;
+}
+
+TFBElement* AnyFreeElement(TFBDocument& d, std::mt19937& rng)
+{
+    std::vector<TFBElement*> all;
+    for (int p = 0; p < d.Pages.Count(); ++p)
+        for (int i = 0; i < d.Pages.Items(p)->Elementlist.Count(); ++i)
+            all.push_back(d.Pages.Items(p)->Elementlist.Items(i));
+    return all.empty() ? nullptr : all[std::size_t(Pick(rng, int(all.size())))];
+}
+
+TFBKalenderElement* AnyCalendar(TFBDocument& d, std::mt19937& rng)
+{
+    TFBPage* page = AnyPage(d, rng);
+    return page->Kalenderlist.Count()
+               ? static_cast<TFBKalenderElement*>(page->Kalenderlist.Items(Pick(rng, page->Kalenderlist.Count())))
+               : nullptr;
+}
+
+int AnySpreadWhere(TFBDocument& d, std::mt19937& rng, const std::function<bool(int)>& fits)
+{
+    std::vector<int> spreads;
+    for (int s = 0; s < d.SpreadCount(); ++s)
+        if (fits(s))
+            spreads.push_back(s);
+    return spreads.empty() ? -1 : spreads[std::size_t(Pick(rng, int(spreads.size())))];
+}
+
+const std::vector<std::pair<const char*, TEdit>>& Edits()
+{
+    static const std::vector<std::pair<const char*, TEdit>> edits = {
+        {"fill a frame", [](UndoTest& t, TFBDocument& d, TUndoManager& u, std::mt19937& rng) {
+             TFBPictureElement* f = AnyFrame(d, rng);
+             if (!f)
+                 return false;
+             u.AddBildEinfuegen(*f);
+             const QColor colors[] = {Qt::cyan, Qt::magenta, Qt::darkYellow};
+             const int n = Pick(rng, 3);
+             f->LoadPicture(t.PictureFile(QStringLiteral("p%1.png").arg(n), colors[n]));
+             return true;
+         }},
+        {"copy a picture", [](UndoTest&, TFBDocument& d, TUndoManager& u, std::mt19937& rng) {
+             TFBPictureElement* from = AnyFrameWithPicture(d, rng);
+             TFBPictureElement* to = AnyFrame(d, rng);
+             if (!from || !to || from == to)
+                 return false;
+             u.AddBildEinfuegen(*to);
+             to->CopyPictureFrom(*from);
+             return true;
+         }},
+        {"colour", [](UndoTest&, TFBDocument& d, TUndoManager& u, std::mt19937& rng) {
+             TFBPictureElement* f = AnyFrame(d, rng);
+             if (!f)
+                 return false;
+             u.AddFarbeEinfuegen(*f);
+             f->SetSolidColor(RGBColor(Pick(rng, 256), Pick(rng, 256), 40));
+             return true;
+         }},
+        {"remove a picture", [](UndoTest&, TFBDocument& d, TUndoManager& u, std::mt19937& rng) {
+             TFBPictureElement* f = AnyFrameWithPicture(d, rng);
+             if (!f)
+                 return false;
+             u.AddBildLoeschen(*f);
+             f->ClearPicture();
+             return true;
+         }},
+        {"turn", [](UndoTest&, TFBDocument& d, TUndoManager& u, std::mt19937& rng) {
+             TFBPictureElement* f = AnyFrameWithPicture(d, rng);
+             if (!f)
+                 return false;
+             u.AddBildDrehen(*f);
+             f->RotatePicture(Pick(rng, 3));
+             return true;
+         }},
+        {"filter", [](UndoTest&, TFBDocument& d, TUndoManager& u, std::mt19937& rng) {
+             TFBPictureElement* f = AnyFrameWithPicture(d, rng);
+             if (!f)
+                 return false;
+             u.AddBildFilter(*f);
+             TBildmanager& store = d.Bildmanager();
+             const int shared = f->RefIndex();
+             const int unique = store.MakeUnique(shared);
+             if (unique != shared) {
+                 // The copy took over the frame's reference; the frame's
+                 // setter counts both sides once more.
+                 store.IncRefCount(shared);
+                 f->SetRefIndex(unique);
+                 store.DecRefCount(unique);
+             }
+             QImage img = f->GetPicture();
+             img.invertPixels();
+             store.ReplaceBitmap(unique, img, QStringLiteral("A "));
+             f->Sync();
+             return true;
+         }},
+        {"border", [](UndoTest&, TFBDocument& d, TUndoManager& u, std::mt19937& rng) {
+             TFBPictureElement* f = AnyFrame(d, rng);
+             if (!f)
+                 return false;
+             u.AddBildRahmen(*f);
+             f->SetBorderWidth(float(Pick(rng, 8)));
+             f->SetBorderColor(RGBColor(Pick(rng, 256), 1, 2));
+             return true;
+         }},
+        {"wheel zoom", [](UndoTest&, TFBDocument& d, TUndoManager& u, std::mt19937& rng) {
+             TFBPictureElement* f = AnyFrameWithPicture(d, rng);
+             if (!f)
+                 return false;
+             u.AddBildZoomPan(*f, Pick(rng, 2) == 0);
+             f->SetZoom(f->Zoom() * 1.25f);
+             f->SetOffsetX(float(Pick(rng, 10)) / 10);
+             return true;
+         }},
+        {"exchange", [](UndoTest&, TFBDocument& d, TUndoManager& u, std::mt19937& rng) {
+             TFBPictureElement* a = AnyFrame(d, rng);
+             TFBPictureElement* b = AnyFrame(d, rng);
+             if (!a || !b || a == b)
+                 return false;
+             u.AddBildAustauschen(*a, *b);
+             a->SwapPicture(*b);
+             return true;
+         }},
+        {"insert a spread", [](UndoTest&, TFBDocument& d, TUndoManager& u, std::mt19937& rng) {
+             const int at = AnySpreadWhere(d, rng, [&](int s) { return d.CanInsertSpread(s); });
+             if (at < 0 || d.Pages.Count() > 14)
+                 return false;
+             u.AddSeiteEinfuegen(at);
+             d.InsertSpread(at, Pick(rng, d.SpreadCount()));
+             return true;
+         }},
+        {"move a spread", [](UndoTest&, TFBDocument& d, TUndoManager& u, std::mt19937& rng) {
+             const int from = Pick(rng, d.SpreadCount());
+             const int to = Pick(rng, d.SpreadCount());
+             if (from == to)
+                 return false;
+             u.AddSeiteVerschieben(from, to);
+             d.MoveSpread(from, to);
+             return true;
+         }},
+        {"delete a spread", [](UndoTest&, TFBDocument& d, TUndoManager& u, std::mt19937& rng) {
+             const int view = AnySpreadWhere(d, rng, [&](int s) { return d.CanDeleteSpread(s); });
+             if (view < 0)
+                 return false;
+             u.AddSeiteLoeschen(d, view);
+             d.DeleteSpread(view);
+             return true;
+         }},
+        {"apply a layout", [](UndoTest&, TFBDocument& d, TUndoManager& u, std::mt19937& rng) {
+             const int view = Pick(rng, d.SpreadCount());
+             const TFBPage* source = AnyPage(d, rng);
+             TFBPage* left = d.LeftPage(view);
+             TFBPage* right = d.RightPage(view);
+             if (source == left || source == right)
+                 return false;
+             u.AddLayoutEinfuegen(d, view);
+             for (TFBPage* page : {left, right})
+                 if (page)
+                     page->CopyLayoutFrom(source);
+             return true;
+         }},
+        {"move or resize a free element", [](UndoTest&, TFBDocument& d, TUndoManager& u, std::mt19937& rng) {
+             TFBElement* el = AnyFreeElement(d, rng);
+             if (!el)
+                 return false;
+             u.AddElementSizePos(*el);
+             const int spread = el->Page->SpreadIndex();
+             TFBPage* other = el->Page == d.LeftPage(spread) ? d.RightPage(spread) : d.LeftPage(spread);
+             if (other && Pick(rng, 2) == 0)
+                 d.MoveElementToPage(el, other);
+             el->CenterX += float(Pick(rng, 20));
+             el->Angle = float(Pick(rng, 90));
+             u.AddToElementSizePos(*el);
+             return true;
+         }},
+        {"add a text", [](UndoTest&, TFBDocument& d, TUndoManager& u, std::mt19937& rng) {
+             TFBPage* page = AnyPage(d, rng);
+             auto* text = Place<TFBTextElement>(page, page->Elementlist, float(Pick(rng, 100)), 20);
+             text->SetRTF(QStringLiteral("{\\rtf1 neu}"));
+             u.AddElementEinfuegen(*text);
+             return true;
+         }},
+        {"add a clip-art", [](UndoTest& t, TFBDocument& d, TUndoManager& u, std::mt19937& rng) {
+             TFBPage* page = AnyPage(d, rng);
+             auto* clip = Place<TFBClipartElement>(page, page->Elementlist, float(Pick(rng, 100)), 40);
+             t.GiveClipartPicture(*clip);
+             u.AddElementEinfuegen(*clip);
+             return true;
+         }},
+        {"delete a free element", [](UndoTest&, TFBDocument& d, TUndoManager& u, std::mt19937& rng) {
+             TFBElement* el = AnyFreeElement(d, rng);
+             if (!el)
+                 return false;
+             u.AddElementLoeschen(*el);
+             el->Page->Elementlist.Delete(el->Page->Elementlist.IndexOf(el));
+             return true;
+         }},
+        {"calendar settings", [](UndoTest&, TFBDocument& d, TUndoManager& u, std::mt19937& rng) {
+             TFBKalenderElement* cal = AnyCalendar(d, rng);
+             if (!cal)
+                 return false;
+             u.AddKalenderEigenschaften(*cal);
+             cal->KalenderData().FontHeight = float(20 + Pick(rng, 40));
+             cal->CenterY += 3;
+             return true;
+         }},
+        {"calendar start", [](UndoTest&, TFBDocument& d, TUndoManager& u, std::mt19937& rng) {
+             u.AddKalenderJahrSetzen(d);
+             d.SetCalendarStart(2025 + Pick(rng, 5), 1 + Pick(rng, 12));
+             return true;
+         }},
+        {"all calendars", [](UndoTest&, TFBDocument& d, TUndoManager& u, std::mt19937& rng) {
+             u.AddKalenderEigenschaftenFuerAlle(d);
+             const TColor color = RGBColor(Pick(rng, 256), 90, 90);
+             for (int p = 0; p < d.Pages.Count(); ++p)
+                 for (int k = 0; k < d.Pages.Items(p)->Kalenderlist.Count(); ++k)
+                     Calendar(d, p, k)->KalenderData().Color = color;
+             return true;
+         }},
+        {"page background", [](UndoTest&, TFBDocument& d, TUndoManager& u, std::mt19937& rng) {
+             TFBPage* page = AnyPage(d, rng);
+             u.AddSeitenhintergrund(*page);
+             page->Seitenfarbe = RGBColor(Pick(rng, 256), 7, 9);
+             return true;
+         }},
+    };
+    return edits;
+}
+
+} // namespace
+
+TEST_F(UndoTest, RandomEditsUndosAndRedosRetraceTheHistory)
+{
+    std::vector<int> used(Edits().size(), 0);
+    for (const unsigned seed : {1u, 7u, 2024u}) {
+        SCOPED_TRACE(testing::Message() << "seed " << seed);
+        Doc.Clear();
+        Undo.Clear();
+        Build();
+        std::mt19937 rng(seed);
+        // states[k]: the document with k steps on the undo stack; the ones
+        // beyond the present are what redo must bring back.
+        std::vector<std::vector<std::string>> states{Canonical(Doc)};
+        const std::vector<std::string> original = states[0];
+
+        for (int step = 0; step < 120; ++step) {
+            const int what = Pick(rng, 10);
+            std::string done;
+            if (what < 6) {
+                for (;;) {
+                    const int e = Pick(rng, int(Edits().size()));
+                    if (Edits()[std::size_t(e)].second(*this, Doc, Undo, rng)) {
+                        ++used[std::size_t(e)];
+                        done = Edits()[std::size_t(e)].first;
+                        break;
+                    }
+                }
+                EXPECT_FALSE(Undo.CanRedo()) << "a new step must end what could be redone";
+                // A merged wheel step changes the state of the present depth.
+                states.resize(std::size_t(Undo.Count()) + 1);
+                states.back() = Canonical(Doc);
+            } else if (what < 8) {
+                done = "undo";
+                Undo.Undo(Doc);
+            } else {
+                done = "redo";
+                Undo.Redo(Doc);
+            }
+            SCOPED_TRACE(testing::Message() << "step " << step << ": " << done);
+            ASSERT_EQ(std::size_t(Undo.Count() + Undo.RedoCount()) + 1, states.size());
+            const std::vector<std::string> now = Canonical(Doc);
+            const auto& expected = states[std::size_t(Undo.Count())];
+            ASSERT_TRUE(now == expected) << FirstLineDifference(now, expected);
+            ExpectCountsMatchHolders(Doc);
+            if (HasFailure())
+                return;
+        }
+        while (Undo.CanUndo())
+            Undo.Undo(Doc);
+        EXPECT_TRUE(Canonical(Doc) == original) << FirstLineDifference(Canonical(Doc), original);
+        while (Undo.CanRedo())
+            Undo.Redo(Doc);
+        EXPECT_TRUE(Canonical(Doc) == states.back()) << FirstLineDifference(Canonical(Doc), states.back());
+        ExpectCountsMatchHolders(Doc);
+    }
+    for (std::size_t e = 0; e < Edits().size(); ++e)
+        EXPECT_GT(used[e], 0) << Edits()[e].first << " never ran";
+}
+
+TEST_F(UndoTest, RedoListFollowsTheStack)
+{
+    Build();
+    TFakeHost host;
+    Undo.SetUIHost(&host);
+    TFBPictureElement* f = Frame(Doc, 3, 0);
+    TFBPictureElement* g = Frame(Doc, 0, 0);
+
+    host.Now = TUndoUIState{1, true, QStringLiteral("Pic"), 3, 0};
+    Undo.AddBildZoomPan(*f, true);
+    f->SetZoom(2);
+    host.Now = TUndoUIState{0, false, QString(), -1, -1};
+    Undo.AddBildZoomPan(*g, true);
+    g->SetZoom(3);
+
+    Undo.Undo(Doc);
+    Undo.Undo(Doc);
+    ASSERT_EQ(Undo.RedoCount(), 2);
+    EXPECT_FLOAT_EQ(f->Zoom(), 1.5f);
+    // Redo shows the place of the original command, as undo does.
+    host.Now = TUndoUIState{2, false, QString(), -1, -1};
+    Undo.Redo(Doc);
+    EXPECT_FLOAT_EQ(f->Zoom(), 2);
+    EXPECT_EQ(host.Last.ViewIndex, 1);
+    EXPECT_EQ(host.Selected, f);
+    EXPECT_EQ(Undo.Count(), 1);
+    EXPECT_EQ(Undo.RedoCount(), 1);
+
+    // A wheel step merged into the top record is still a new change.
+    Undo.AddBildZoomPan(*f, true);
+    f->SetZoom(4);
+    EXPECT_EQ(Undo.Count(), 1);
+    EXPECT_FALSE(Undo.CanRedo());
+
+    Undo.Undo(Doc);
+    EXPECT_FLOAT_EQ(f->Zoom(), 1.5f);
+    Undo.Redo(Doc);
+    EXPECT_FLOAT_EQ(f->Zoom(), 4);
+    Undo.Redo(Doc); // nothing left: nothing happens
+    EXPECT_FLOAT_EQ(f->Zoom(), 4);
+
+    Undo.Undo(Doc);
+    // A filter dialog that was cancelled changed nothing: redo still fits.
+    Undo.AddBildFilter(*f);
+    EXPECT_FALSE(Undo.CanRedo());
+    Undo.DropLast();
+    ASSERT_TRUE(Undo.CanRedo());
+    Undo.Redo(Doc);
+    EXPECT_FLOAT_EQ(f->Zoom(), 4);
+    Undo.Undo(Doc);
+
+    Undo.AddSeitenhintergrund(*Doc.Pages.Items(0));
+    EXPECT_FALSE(Undo.CanRedo());
+    Undo.DropLast(); // dropped at once: the redo list is back
+    EXPECT_EQ(Undo.RedoCount(), 1);
+    Undo.AddSeitenhintergrund(*Doc.Pages.Items(0));
+    Undo.Undo(Doc);
+    Undo.DropLast();
+    EXPECT_EQ(Undo.RedoCount(), 1);
+    Undo.Undo(Doc);
+    ASSERT_TRUE(Undo.CanRedo());
+    Undo.Clear();
+    EXPECT_FALSE(Undo.CanUndo());
+    EXPECT_FALSE(Undo.CanRedo());
 }

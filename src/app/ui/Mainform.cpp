@@ -1,11 +1,13 @@
 #include "app/ui/Mainform.h"
 
+#include "app/Autosave.h"
 #include "app/FileAssociation.h"
 #include "app/Services.h"
 #include "app/WindowPlacement.h"
 #include "app/ui/DlgInfo.h"
 #include "app/ui/ProgressDlg.h"
 #include "app/ui/ProjectDialogs.h"
+#include "app/ui/RecoveryDlg.h"
 #include "base/Arith.h"
 #include "base/InfoAusgabe.h"
 #include "base/Prompts.h"
@@ -36,6 +38,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QSlider>
 #include <QSplitter>
@@ -116,11 +119,18 @@ TMaster::TMaster(QWidget* parent)
     GetUndoManager().SetUIHost(this);
     // The idle check of the undo commands: Qt's event dispatcher tells when
     // it is about to wait for the next event.
-    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-            [this] { UpdateUndoCommands(); });
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
+        UpdateUndoCommands();
+        if (FTitleModified != FDocument->Modified)
+            UpdateTitle();
+    });
     connect(mnuRueckgaengig, &QAction::triggered, this, [this] { RunCommand([this] { BtnRueckgaengigClick(); }); });
     connect(BtnRueckgaengig, &QToolButton::clicked, this, [this] { RunCommand([this] { BtnRueckgaengigClick(); }); });
+    connect(mnuWiederherstellen, &QAction::triggered, this, [this] { RunCommand([this] { BtnWiederherstellenClick(); }); });
+    connect(BtnWiederherstellen, &QToolButton::clicked, this,
+            [this] { RunCommand([this] { BtnWiederherstellenClick(); }); });
     UpdateUndoCommands();
+    SetupRecovery();
 
     InstallColorDialogAsker(this);
     InstallRetouchDialogRunner(this);
@@ -174,6 +184,7 @@ void TMaster::CreateToolbar()
     BtnAlbumSpeichern = make("BtnAlbumSpeichern", "Speichern", "Album speichern", QStyle::SP_DialogSaveButton);
     BtnAlbumDrucken = make("BtnAlbumDrucken", "Drucken", "Album drucken", QStyle::SP_ComputerIcon);
     BtnRueckgaengig = make("BtnRueckgaengig", "Undo", "Rückgängig", QStyle::SP_ArrowBack);
+    BtnWiederherstellen = make("BtnWiederherstellen", "Redo", "Wiederherstellen", QStyle::SP_ArrowForward);
     BtnEntfernen = make("BtnEntfernen", "Entfernen", "Entfernen", QStyle::SP_TrashIcon);
     BtnBlattausrichtung = make("BtnBlattausrichtung", "Ausrichtung", "Ausrichtung", QStyle::SP_BrowserReload);
     BtnTextEinfuegen = make("BtnTextEinfuegen", "Text", "Text einfügen", QStyle::SP_FileDialogDetailedView);
@@ -322,6 +333,9 @@ void TMaster::CreateMenus()
 
     mnuBearbeiten = menu("mnuBearbeiten", "&Bearbeiten");
     mnuRueckgaengig = action(mnuBearbeiten, "mnuRueckgaengig", "Rückgängig", QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnuWiederherstellen = action(mnuBearbeiten, "mnuWiederherstellen", "Wiederherstellen");
+    mnuWiederherstellen->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Y), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)});
     mnuBearbeiten->addSeparator();
     mnuBearbeitenAusschneiden =
         action(mnuBearbeiten, "mnuBearbeitenAusschneiden", "&Ausschneiden", QKeySequence(Qt::CTRL | Qt::Key_X));
@@ -420,7 +434,11 @@ void TMaster::UpdateTitle()
 {
     const QString& file = FDocument->FileName;
     const QString name = file.isEmpty() ? Tr(QStringLiteral("Unbenannt")) : QFileInfo(file).fileName();
-    const QString title = kBaseTitle + QStringLiteral(" - ") + name;
+    QString title = kBaseTitle + QStringLiteral(" - ") + name;
+    // Unsaved changes show, so a recovered project is not taken for saved.
+    FTitleModified = FDocument->Modified;
+    if (FTitleModified)
+        title += QStringLiteral(" *");
     setWindowTitle(title);
     QGuiApplication::setApplicationDisplayName(kBaseTitle);
 }
@@ -486,10 +504,11 @@ void TMaster::BtnAlbumNeuClick()
     if (result == 1) {
         GetUndoManager().Clear();
         RefreshAfterProjectChange();
-        UpdateTitle();
         FDocument->Modified = false;
+        UpdateTitle();
         UpdateTitlePanel();
         UpdateTools();
+        ProjectSettled(QString());
     } else if (result == 100) {
         // The unsaved changes were settled above; the open command must not
         // ask a second time.
@@ -515,6 +534,13 @@ void TMaster::OpenProjectAsked()
 
 void TMaster::OpenFile(const QString& fileName)
 {
+    LoadProjectFile(fileName);
+    ProjectSettled(fileName);
+}
+
+void TMaster::LoadProjectFile(const QString& fileName)
+{
+    const QScopedValueRollback<bool> busy(FFileCommandRunning, true);
     TWaitCursor wait;
     const QFileInfo info(fileName);
     if (!info.isFile())
@@ -545,13 +571,13 @@ void TMaster::OpenFile(const QString& fileName)
     }
     file.reset();
     FDocument->FileName = fileName;
+    FDocument->Modified = false;
     UpdateTitle();
     UpdateTitlePanel();
     UpdateTools();
     RefreshAfterProjectChange();
     InfoAusgabe().SetInfo(Tr(QStringLiteral("Fertig")));
     InfoAusgabe().SetInfo(QString());
-    FDocument->Modified = false;
     GetUndoManager().Clear();
 }
 
@@ -573,12 +599,14 @@ bool TMaster::SaveProject(bool askName)
         if (target.isEmpty())
             return false;
     }
+    const QScopedValueRollback<bool> busy(FFileCommandRunning, true);
     TWaitCursor wait;
     // Written beside the target and put in place when complete; the file
     // name, the title and the modified flag change only after that.
     FDocument->SaveToFile(target);
     UpdateTitle();
     GetUndoManager().Clear();
+    ProjectSettled(target);
     return true;
 }
 
@@ -589,11 +617,15 @@ bool TMaster::FormCloseQuery()
 
 void TMaster::StartWithArguments(const QStringList& args)
 {
+    // Work a crash left behind is offered after the project asked for, and
+    // before the wizard, which a recovered project makes needless.
     if (args.size() == 1 && QFileInfo(args.constFirst()).isFile()) {
         RunCommand([&] { OpenFile(args.constFirst()); });
+        OfferRecovery();
         return;
     }
-    RunCommand([this] { BtnAlbumNeuClick(); });
+    if (!OfferRecovery())
+        RunCommand([this] { BtnAlbumNeuClick(); });
 }
 
 void TMaster::CreateMainView()
@@ -690,14 +722,28 @@ void TMaster::OnPagesChanged(const void* sender)
 
 void TMaster::BtnRueckgaengigClick()
 {
+    StepHistory(false);
+}
+
+void TMaster::BtnWiederherstellenClick()
+{
+    StepHistory(true);
+}
+
+void TMaster::StepHistory(bool redo)
+{
     TUndoManager& undo = GetUndoManager();
-    if (!undo.CanUndo()) {
+    if (redo ? !undo.CanRedo() : !undo.CanUndo()) {
         Prompter().Beep();
         return;
     }
     // The step may free or replace the selected element.
     BeforeStructureChange();
-    undo.Undo(*FDocument);
+    if (redo)
+        undo.Redo(*FDocument);
+    else
+        undo.Undo(*FDocument);
+    FDocument->Modified = true;
     FMainView->AfterStructureChange();
     FMainView->viewport()->update();
     UpdatePageLabel();
@@ -711,6 +757,9 @@ void TMaster::UpdateUndoCommands()
     const bool can = GetUndoManager().CanUndo();
     BtnRueckgaengig->setEnabled(can);
     mnuRueckgaengig->setEnabled(can);
+    const bool canRedo = GetUndoManager().CanRedo();
+    BtnWiederherstellen->setEnabled(canRedo);
+    mnuWiederherstellen->setEnabled(canRedo);
 }
 
 TUndoUIState TMaster::CurrentUIState() const
@@ -876,6 +925,8 @@ void TMaster::closeEvent(QCloseEvent* event)
     }
     SaveWindowPosition();
     SaveBrowserState();
+    // A normal end: nothing to recover next time.
+    FAutosaver->Discard();
     event->accept();
 }
 

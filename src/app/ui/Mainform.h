@@ -9,6 +9,11 @@
 #include <memory>
 
 class IProjectDialogs;
+class IRecoveryDialogs;
+class TAutosaver;
+struct TRecoveryCandidate;
+class TRecentProjectsMenu;
+class QTimer;
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -76,8 +81,10 @@ public:
     void BtnSeiteVorClick();
     // Undoes the last step on the document, or beeps when there is none.
     void BtnRueckgaengigClick();
-    // The undo commands are enabled while there is something to undo
-    // (checked whenever the program goes idle).
+    // Brings back the last undone step, or beeps when there is none.
+    void BtnWiederherstellenClick();
+    // The undo and redo commands are enabled while there is something to
+    // undo or redo (checked whenever the program goes idle).
     void UpdateUndoCommands();
 
     // What undo records keep of the window, and going back to it.
@@ -100,6 +107,20 @@ public:
     // The manual for the current language, the German one, or the
     // program-named one; empty when none exists.
     QString ManualFile() const;
+
+    // Unsaved work kept through a crash, and the recent projects
+    // (MainformRecovery.cpp).
+    void SetRecoveryDialogs(std::unique_ptr<IRecoveryDialogs> dialogs);
+    TAutosaver& Autosaver() { return *FAutosaver; }
+    // Offers the recovery copies that crashed instances left; true when one
+    // was opened.
+    bool OfferRecovery();
+    // The recovered project as a modified document under its own name.
+    void OpenRecovered(TRecoveryCandidate&& copy);
+    void OpenRecentProject(const QString& fileName);
+    // A dialog, a popup, a drag or a file command is under way.
+    bool AutosaveBusy() const;
+    QMenu* mnuZuletzt = nullptr;
 
     // Writes the window position to section "Master" (also run on close).
     void SaveWindowPosition();
@@ -128,6 +149,7 @@ public:
     QToolButton* BtnAlbumSpeichern = nullptr;
     QToolButton* BtnAlbumDrucken = nullptr;
     QToolButton* BtnRueckgaengig = nullptr;
+    QToolButton* BtnWiederherstellen = nullptr;
     QToolButton* BtnEntfernen = nullptr;
     QToolButton* BtnBlattausrichtung = nullptr;
     QToolButton* BtnTextEinfuegen = nullptr;
@@ -146,6 +168,7 @@ public:
     QAction* mnuDruckereinrichtung = nullptr;
     QAction* mnuBeenden = nullptr;
     QAction* mnuRueckgaengig = nullptr;
+    QAction* mnuWiederherstellen = nullptr;
     QAction* mnuBearbeitenAusschneiden = nullptr;
     QAction* mnuBearbeitenKopieren = nullptr;
     QAction* mnuBearbeitenEinfuegen = nullptr;
@@ -188,6 +211,13 @@ private:
     // The open dialog and OpenFile, without the unsaved-changes question.
     void OpenProjectAsked();
     void RefreshAfterShadowChange();
+    // OpenFile without what a project chosen by the user brings along (the
+    // recent list, the recovery copy going).
+    void LoadProjectFile(const QString& fileName);
+    void SetupRecovery();
+    // A project is now in its file, or the document holds another one.
+    void ProjectSettled(const QString& fileName);
+    void StepHistory(bool redo);
     void ConnectProjectCommands();
 
     // The multicaster's receivers: what the main window passes on to the
@@ -208,4 +238,11 @@ private:
     std::unique_ptr<IProjectDialogs> Dialogs;
     std::unique_ptr<TWindowInfoOutput> InfoOutput;
     QActionGroup* LanguageGroup = nullptr;
+
+    std::unique_ptr<TAutosaver> FAutosaver;
+    std::unique_ptr<IRecoveryDialogs> RecoveryDialogs;
+    QTimer* AutosaveTimer = nullptr;
+    TRecentProjectsMenu* RecentMenu = nullptr;
+    bool FFileCommandRunning = false;
+    bool FTitleModified = false;
 };

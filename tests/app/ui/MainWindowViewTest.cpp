@@ -168,6 +168,23 @@ TEST_F(MainWindowView, UndoGoesBackToTheRecordedViewAndSelection)
     EXPECT_EQ(Master.lblSeitenzahl->text(), Doc().GetSpreadName(2));
     EXPECT_EQ(Env.Prompts().Beeps, 1);
     EXPECT_FALSE(Master.BtnRueckgaengig->isEnabled());
+
+    // Redo from elsewhere brings the step back at the same place; then the
+    // commands have swapped their states.
+    Idle();
+    EXPECT_TRUE(Master.BtnWiederherstellen->isEnabled());
+    EXPECT_TRUE(Master.mnuWiederherstellen->isEnabled());
+    EXPECT_TRUE(Master.mnuWiederherstellen->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Y)));
+    EXPECT_TRUE(Master.mnuWiederherstellen->shortcuts().contains(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)));
+    View().ShowView(0);
+    Master.mnuWiederherstellen->trigger();
+    EXPECT_EQ(page->Seitenfarbe, 0x123456u);
+    EXPECT_EQ(View().ViewIndex(), 2);
+    EXPECT_EQ(View().Selection(), frame);
+    EXPECT_FALSE(Master.BtnWiederherstellen->isEnabled());
+    EXPECT_TRUE(Master.BtnRueckgaengig->isEnabled());
+    Master.BtnWiederherstellenClick();
+    EXPECT_EQ(Env.Prompts().Beeps, 2);
 }
 
 TEST_F(MainWindowView, ShadowButtonChangesTheProjectAndMarksItModified)
