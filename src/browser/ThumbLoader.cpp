@@ -1,6 +1,7 @@
 #include "browser/ThumbLoader.h"
 
 #include "browser/ThumbMaker.h"
+#include "imaging/PictureCodec.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -167,18 +168,6 @@ int NaturalCompare(const QString& a, const QString& b)
     return a.compare(b);
 }
 
-bool IsListedPictureFile(const QString& fileName)
-{
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return false;
-    const QString ext = fileName.mid(dot).toUpper();
-    for (const char* e : {".BMP", ".JPG", ".JPEG", ".TIF", ".GIF", ".PNG"})
-        if (ext == QLatin1String(e))
-            return true;
-    return false;
-}
-
 std::vector<TPicData> EnumeratePictureFolder(const QString& folder)
 {
     std::vector<TPicData> entries;
@@ -187,7 +176,7 @@ std::vector<TPicData> EnumeratePictureFolder(const QString& folder)
     const QDir dir(folder);
     const QFileInfoList infos = dir.entryInfoList(QDir::Files | QDir::Readable | QDir::NoDotAndDotDot);
     for (const QFileInfo& info : infos) {
-        if (!IsListedPictureFile(info.fileName()))
+        if (!IsPictureFileName(info.fileName()))
             continue;
         TPicData entry;
         entry.Path = info.absoluteFilePath();

@@ -109,12 +109,11 @@ struct TPicData {
     bool Failed = false;
 };
 
-// The files of a folder that the picture lists show: BMP, JPEG, TIFF, GIF
-// and PNG by extension, sorted by name as people read them.
-bool IsListedPictureFile(const QString& fileName);
 // Name order as people read it: numbers by value, letters without case.
 int NaturalCompare(const QString& a, const QString& b);
-// Nothing for a folder that cannot be read.
+// The picture files of a folder (by name, as file dialogs and drops take
+// them), sorted by name as people read them; nothing for a folder that
+// cannot be read.
 std::vector<TPicData> EnumeratePictureFolder(const QString& folder);
 
 // The headless side of a thumbnail list: its entries and the loader that

@@ -26,15 +26,20 @@ struct THeader {
 THeader ReadHeader(const QByteArray& bytes)
 {
     THeader header;
-    QBuffer buffer;
-    buffer.setData(bytes);
-    if (!buffer.open(QIODevice::ReadOnly))
-        return header;
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
-    header.Stored = reader.size();
-    header.Turn = reader.transformation();
-    header.Format = reader.format();
+    // The codec knows every format we read, phone pictures included; those
+    // come upright from their container, so only the others need their turn.
+    const TPictureHeader picture = ReadPictureHeader(bytes);
+    header.Stored = picture.Size;
+    header.Format = picture.Format;
+    if (picture.Oriented) {
+        QBuffer buffer;
+        buffer.setData(bytes);
+        if (buffer.open(QIODevice::ReadOnly)) {
+            QImageReader reader(&buffer);
+            reader.setDecideFormatFromContent(true);
+            header.Turn = reader.transformation();
+        }
+    }
     return header;
 }
 

@@ -235,7 +235,7 @@ TEST(PictureFolder, ListsPictureFilesByNameOnly)
 {
     QTemporaryDir dir;
     for (const char* name : {"b10.JPG", "b9.jpeg", "A.png", "notiz.txt", "x.Tif", "y.gif", "z.bmp", "ohne",
-                             "Grüße.jpg"}) {
+                             "Grüße.jpg", "Handy.HEIC", "c.avif"}) {
         QFile f(dir.filePath(QString::fromUtf8(name)));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
@@ -244,8 +244,8 @@ TEST(PictureFolder, ListsPictureFilesByNameOnly)
     for (const TPicData& e : EnumeratePictureFolder(dir.path()))
         names << e.DisplayName;
     EXPECT_EQ(names, QStringList({QStringLiteral("A.png"), QStringLiteral("b9.jpeg"), QStringLiteral("b10.JPG"),
-                                  QString::fromUtf8("Grüße.jpg"), QStringLiteral("x.Tif"), QStringLiteral("y.gif"),
-                                  QStringLiteral("z.bmp")}));
+                                  QStringLiteral("c.avif"), QString::fromUtf8("Grüße.jpg"), QStringLiteral("Handy.HEIC"),
+                                  QStringLiteral("x.Tif"), QStringLiteral("y.gif"), QStringLiteral("z.bmp")}));
 
     EXPECT_TRUE(EnumeratePictureFolder(dir.filePath(QStringLiteral("fehlt"))).empty());
     TThumbnailFolder folder;

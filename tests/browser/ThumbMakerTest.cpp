@@ -3,6 +3,7 @@
 
 #include "browser/ExifThumbnail.h"
 #include "browser/ThumbMaker.h"
+#include "imaging/HeifTestUtil.h"
 #include "imaging/PictureCodec.h"
 
 #include <QBuffer>
@@ -69,6 +70,21 @@ TEST(MakeThumbnail, SizesOfRealPictures)
         MakeThumbnailFromBytes(InsertExifBlock(Encode(Halves({400, 300}), "jpeg"), {}, true, 6), 92, false);
     EXPECT_TRUE(Near(turned.Thumbnail.pixel(34, 5), Qt::red));
     EXPECT_TRUE(Near(turned.Thumbnail.pixel(34, 86), Qt::blue));
+}
+
+// Phone pictures come upright from their container: an Exif turn inside
+// one must not turn the thumbnail a second time.
+TEST(MakeThumbnail, PhonePicturesAsTheyAreShown)
+{
+    for (const char* name : {"quadrants.heic", "quadrants.avif", "exif6.heic"}) {
+        const TThumbResult r = MakeThumbnailFromBytes(heiftest::ReadFixture(name), 32, true);
+        ASSERT_EQ(r.Status, TThumbStatus::Ok) << name;
+        EXPECT_EQ(r.ImageSize, QSize(64, 48)) << name;
+        EXPECT_EQ(r.Thumbnail.size(), QSize(32, 24)) << name;
+        // Red in the top left quadrant, blue in the bottom left.
+        EXPECT_TRUE(Near(r.Thumbnail.pixel(4, 4), QColor(220, 30, 30))) << name;
+        EXPECT_TRUE(Near(r.Thumbnail.pixel(4, 20), QColor(30, 30, 220))) << name;
+    }
 }
 
 TEST(MakeThumbnail, BrokenOrEmptyPicturesFail)
