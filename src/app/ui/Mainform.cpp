@@ -13,6 +13,7 @@
 #include "base/WaitCursor.h"
 #include "base/ui/Command.h"
 #include "editor/Multicaster.h"
+#include "editor/ui/ClipboardPort.h"
 #include "editor/ui/ZadoveroMainview.h"
 #include "model/Undo.h"
 #include "model/ZadoveroColor.h"
@@ -111,7 +112,10 @@ TMaster::TMaster(QWidget* parent)
     // The idle check of the undo commands: Qt's event dispatcher tells when
     // it is about to wait for the next event.
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this,
-            [this] { UpdateUndoCommands(); });
+            [this] {
+                UpdateUndoCommands();
+                UpdateClipboardCommands();
+            });
     connect(mnuRueckgaengig, &QAction::triggered, this, [this] { RunCommand([this] { BtnRueckgaengigClick(); }); });
     connect(BtnRueckgaengig, &QToolButton::clicked, this, [this] { RunCommand([this] { BtnRueckgaengigClick(); }); });
     UpdateUndoCommands();
@@ -381,8 +385,7 @@ void TMaster::CreateMenus()
     });
 
     // Their commands come with the editing view and printing.
-    for (QAction* a : {mnuDrucken, mnuDruckereinrichtung, mnuBearbeitenAusschneiden, mnuBearbeitenKopieren,
-                       mnuBearbeitenEinfuegen, mnuBearbeitenDuplizieren})
+    for (QAction* a : {mnuDrucken, mnuDruckereinrichtung, mnuBearbeitenDuplizieren})
         a->setEnabled(false);
 }
 
@@ -627,7 +630,40 @@ void TMaster::CreateMainView()
     connect(BtnBlattausrichtung, &QToolButton::clicked, this,
             [&edit] { RunCommand([&edit] { edit.ToggleOrientation(); }); });
     connect(BtnTextEinfuegen, &QToolButton::clicked, this, [&edit] { RunCommand([&edit] { edit.AddTextElement(); }); });
+    ConnectClipboardCommands();
     FMainView->ShowView(0);
+}
+
+void TMaster::ConnectClipboardCommands()
+{
+    FClipboard = new TQtClipboardPort(this);
+    TEditController& edit = FMainView->Controller();
+    edit.SetClipboard(FClipboard);
+    const auto wire = [this, &edit](QAction* action, TClipboardCommand command, void (TEditController::*run)()) {
+        connect(action, &QAction::triggered, this, [this, &edit, command, run] {
+            if (RunInTextEditor(command))
+                return;
+            RunCommand([&edit, run] { (edit.*run)(); });
+            UpdateClipboardCommands();
+        });
+    };
+    wire(mnuBearbeitenAusschneiden, TClipboardCommand::Cut, &TEditController::Cut);
+    wire(mnuBearbeitenKopieren, TClipboardCommand::Copy, &TEditController::Copy);
+    wire(mnuBearbeitenEinfuegen, TClipboardCommand::Paste, &TEditController::Paste);
+    connect(FClipboard, &TQtClipboardPort::FormatsChanged, this, [this] { UpdateClipboardCommands(); });
+    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateClipboardCommands(); });
+    UpdateClipboardCommands();
+}
+
+void TMaster::UpdateClipboardCommands()
+{
+    if (!FMainView)
+        return;
+    const TEditController& edit = FMainView->Controller();
+    const bool editor = FocusedTextEditor() != nullptr;
+    mnuBearbeitenAusschneiden->setEnabled(editor || edit.CanCopy());
+    mnuBearbeitenKopieren->setEnabled(editor || edit.CanCopy());
+    mnuBearbeitenEinfuegen->setEnabled(editor || edit.CanPaste());
 }
 
 void TMaster::BtnSeiteZurueckClick()
