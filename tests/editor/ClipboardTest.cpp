@@ -15,6 +15,8 @@
 #include "support/TestSupport.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -120,6 +122,8 @@ TEST_F(ClipboardTest, EachClassWritesItsKeysInOrderUnderItsFormat)
 
     auto* clip = AddElement<TFBClipartElement>(A.Page(1), 40, 40, 20, 20);
     clip->LoadFromFile(Picture(10, 10));
+    auto* colourArea = AddElement<TFBPictureElement>(A.Page(2), 40, 40, 20, 20);
+    colourArea->SetSolidColor(0x3366CC);
     const struct {
         const char* Name;
         TFBElement* Element;
@@ -127,6 +131,7 @@ TEST_F(ClipboardTest, EachClassWritesItsKeysInOrderUnderItsFormat)
         QStringList Keys;
     } cases[] = {
         {"frame", FilledFrame(A.Page(1)), kFormatPic, frameKeys + picture},
+        {"colour area", colourArea, kFormatPic, frameKeys + picture},
         {"empty frame", AddElement<TFBPictureElement>(A.Page(1), 10, 10, 5, 5), kFormatPic, frameKeys},
         {"text", Text(A.Page(1)), kFormatData,
          QStringList {"Classname"} + sizeable + QStringList {"RTF", "HasShadow", "HorzAlign", "VertAlign"}},
@@ -136,8 +141,15 @@ TEST_F(ClipboardTest, EachClassWritesItsKeysInOrderUnderItsFormat)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         EXPECT_EQ(ClipboardFormatOf(*c.Element), c.Format);
-        if (!c.Keys.isEmpty()) {
-            EXPECT_EQ(KeysOf(EncodeClipboardPayload(*c.Element)), c.Keys);
+        if (c.Keys.isEmpty())
+            continue;
+        const QByteArray payload = EncodeClipboardPayload(*c.Element);
+        EXPECT_EQ(KeysOf(payload), c.Keys);
+        // The fuzzing corpus of pasting starts from these.
+        if (const QString seeds = qEnvironmentVariable("LUMARBO_CLIPBOARD_SEEDS"); !seeds.isEmpty()) {
+            QFile seed(QDir(seeds).filePath(QString::fromLatin1(c.Name).replace(QLatin1Char(' '), QLatin1Char('-'))));
+            ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
+            seed.write(payload);
         }
     }
 }
