@@ -15,6 +15,7 @@
 // Seeds: the payloads of a frame, a colour area, a text and a clip-art
 // (written by the editor tests when LUMARBO_CLIPBOARD_SEEDS names a folder).
 
+#include "../tests/editor/FakeClipboard.h"
 #include "../tests/editor/FakeEditView.h"
 #include "base/Errors.h"
 #include "base/ServiceSlot.h"
@@ -38,24 +39,6 @@
 #include <memory>
 
 namespace {
-
-class TPort : public IClipboardPort {
-public:
-    void Put(const QString& format, const QByteArray& bytes) override
-    {
-        Format = format;
-        Bytes = bytes;
-    }
-    QByteArray Get(const QString& format) override
-    {
-        if (format != Format)
-            throw Exception(ClipboardGoneMessage());
-        return Bytes;
-    }
-    QStringList Formats() const override { return {Format}; }
-    QString Format;
-    QByteArray Bytes;
-};
 
 QByteArray Saved(const TFBDocument& doc)
 {
@@ -146,7 +129,7 @@ struct TSmallDocument {
     }
     TFBDocument Doc;
     TFakeEditView View;
-    TPort Port;
+    TFakeClipboard Port;
     std::unique_ptr<TEditController> Controller;
     TFBPictureElement* Left = nullptr;
     TFBElement* Text = nullptr;
