@@ -6,8 +6,7 @@
 //
 //   bench_clipboard [benchmark flags]
 
-#include "../tests/editor/FakeClipboard.h"
-#include "../tests/editor/FakeEditView.h"
+#include "../tests/editor/ClipboardEditor.h"
 #include "base/ServiceSlot.h"
 #include "editor/EditController.h"
 #include "model/BildManager.h"
@@ -48,28 +47,13 @@ QString JpegFile()
     return path;
 }
 
-// One view of two pages with one frame each.
-struct TEditor {
-    TEditor() : View(&Doc)
+// View 1 with a frame on each of its pages.
+struct TEditor : TClipboardEditor {
+    TEditor() : TClipboardEditor(nullptr, 3)
     {
-        Doc.ScreenMode = 1;
-        for (int i = 0; i < 3; ++i)
-            Doc.Pages.Add(std::make_unique<TFBPage>(&Doc));
-        for (int page : {1, 2}) {
-            auto frame = std::make_unique<TFBPictureElement>(Doc.Pages.Items(page));
-            frame->CenterX = frame->CenterY = 60;
-            frame->Width = frame->Height = 100;
-            Frames.push_back(static_cast<TFBPictureElement*>(Doc.Pages.Items(page)->Piclist.Add(std::move(frame))));
-        }
-        View.Map.SetViewIndex(1);
-        Controller = std::make_unique<TEditController>(View, nullptr, &View);
-        View.Controller = Controller.get();
-        Controller->SetClipboard(&Clip);
+        for (int page : {1, 2})
+            Frames.push_back(AddElement<TFBPictureElement>(Page(page), 60, 60, 100, 100));
     }
-    TFBDocument Doc;
-    TFakeEditView View;
-    TFakeClipboard Clip;
-    std::unique_ptr<TEditController> Controller;
     std::vector<TFBPictureElement*> Frames;
 };
 
@@ -79,7 +63,7 @@ TEditor& Source()
     static bool loaded = false;
     if (!loaded) {
         editor.Frames[0]->LoadPicture(JpegFile());
-        editor.View.Select(editor.Frames[0]);
+        editor.View->Select(editor.Frames[0]);
         loaded = true;
     }
     return editor;
@@ -89,7 +73,7 @@ void BM_CopyFrame(benchmark::State& state)
 {
     TEditor& source = Source();
     for (auto _ : state) {
-        source.Controller->Copy();
+        source.Ctl->Copy();
         benchmark::DoNotOptimize(source.Clip.Data);
     }
     state.counters["payload_MB"] = double(source.Clip.Data.first().size()) / 1e6;
@@ -98,7 +82,7 @@ void BM_CopyFrame(benchmark::State& state)
 void BM_PayloadByteCopy(benchmark::State& state)
 {
     TEditor& source = Source();
-    source.Controller->Copy();
+    source.Ctl->Copy();
     const QByteArray payload = source.Clip.Data.first();
     for (auto _ : state) {
         QByteArray copy(payload.constData(), payload.size());
@@ -109,11 +93,11 @@ void BM_PayloadByteCopy(benchmark::State& state)
 void Paste(benchmark::State& state, TEditor& target)
 {
     TEditor& source = Source();
-    source.Controller->Copy();
+    source.Ctl->Copy();
     target.Clip.Data = source.Clip.Data;
-    target.View.Select(target.Frames[1]);
+    target.View->Select(target.Frames[1]);
     for (auto _ : state) {
-        target.Controller->Paste();
+        target.Ctl->Paste();
         state.PauseTiming();
         GetUndoManager().Undo(target.Doc);
         state.ResumeTiming();
@@ -130,9 +114,10 @@ void BM_PasteIntoStoreHoldingIt(benchmark::State& state)
         small.fill(QColor::fromHsv(i * 7, 200, 200));
         target.Doc.Bildmanager().AddBitmap(small);
     }
-    target.Clip.Data = (Source().Controller->Copy(), Source().Clip.Data);
-    target.View.Select(target.Frames[0]);
-    target.Controller->Paste();
+    Source().Ctl->Copy();
+    target.Clip.Data = Source().Clip.Data;
+    target.View->Select(target.Frames[0]);
+    target.Ctl->Paste();
     GetUndoManager().Clear();
     Paste(state, target);
 }

@@ -15,8 +15,7 @@
 // Seeds: the payloads of a frame, a colour area, a text and a clip-art
 // (written by the editor tests when LUMARBO_CLIPBOARD_SEEDS names a folder).
 
-#include "../tests/editor/FakeClipboard.h"
-#include "../tests/editor/FakeEditView.h"
+#include "../tests/editor/ClipboardEditor.h"
 #include "base/Errors.h"
 #include "base/ServiceSlot.h"
 #include "editor/Clipboard.h"
@@ -39,16 +38,6 @@
 #include <memory>
 
 namespace {
-
-QByteArray Saved(const TFBDocument& doc)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadWrite);
-    TMemoryDataFile file(buffer);
-    doc.SaveToFile(file);
-    return bytes;
-}
 
 void Check(bool condition)
 {
@@ -95,20 +84,11 @@ void CheckConsistent(const TFBDocument& doc)
 
 // View 1 of a book: pages 1 and 2, a frame on each, linked, with a small
 // picture; a text on page 1.
-struct TSmallDocument {
-    TSmallDocument() : View(&Doc)
+struct TSmallDocument : TClipboardEditor {
+    TSmallDocument() : TClipboardEditor(nullptr, 3)
     {
-        Doc.ScreenMode = 1;
-        for (int i = 0; i < 3; ++i)
-            Doc.Pages.Add(std::make_unique<TFBPage>(&Doc));
-        auto frame = [&](int page) {
-            auto created = std::make_unique<TFBPictureElement>(Doc.Pages.Items(page));
-            created->CenterX = created->CenterY = 50;
-            created->Width = created->Height = 40;
-            return static_cast<TFBPictureElement*>(Doc.Pages.Items(page)->Piclist.Add(std::move(created)));
-        };
-        Left = frame(1);
-        TFBPictureElement* right = frame(2);
+        Left = AddElement<TFBPictureElement>(Page(1), 50, 50, 40, 40);
+        TFBPictureElement* right = AddElement<TFBPictureElement>(Page(2), 50, 50, 40, 40);
         QImage picture(8, 6, QImage::Format_RGB32);
         picture.fill(Qt::darkCyan);
         const int ref = Doc.Bildmanager().AddBitmap(picture);
@@ -118,19 +98,8 @@ struct TSmallDocument {
         link->Add(Left);
         link->Add(right);
         Left->Sync();
-        auto text = std::make_unique<TFBTextElement>(Doc.Pages.Items(1));
-        text->Width = 30;
-        text->Height = 10;
-        Text = Doc.Pages.Items(1)->Elementlist.Add(std::move(text));
-        View.Map.SetViewIndex(1);
-        Controller = std::make_unique<TEditController>(View, nullptr, &View);
-        View.Controller = Controller.get();
-        Controller->SetClipboard(&Port);
+        Text = AddElement<TFBTextElement>(Page(1), 20, 20, 30, 10);
     }
-    TFBDocument Doc;
-    TFakeEditView View;
-    TFakeClipboard Port;
-    std::unique_ptr<TEditController> Controller;
     TFBPictureElement* Left = nullptr;
     TFBElement* Text = nullptr;
 };
@@ -154,11 +123,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TSmallDocument small;
         for (const QString& format : ClipboardFormats()) {
             undo.Clear();
-            small.View.Select(selection == 0 ? small.Left : selection == 1 ? small.Text : nullptr);
+            small.View->Select(selection == 0 ? small.Left : selection == 1 ? small.Text : nullptr);
             const QByteArray before = Saved(small.Doc);
-            small.Port.Put(format, input);
+            small.Clip.Put(format, input);
             try {
-                small.Controller->Paste();
+                small.Ctl->Paste();
             } catch (const Exception&) {
             }
             CheckConsistent(small.Doc);

@@ -4,12 +4,8 @@
 
 #include "editor/Clipboard.h"
 
-#include "FakeClipboard.h"
-#include "FakeEditView.h"
-#include "editor/EditController.h"
-#include "editor/Multicaster.h"
+#include "ClipboardEditor.h"
 #include "model/BildManager.h"
-#include "model/DocumentTestUtil.h"
 #include "model/Undo.h"
 #include "storage/DataFile.h"
 #include "support/TestSupport.h"
@@ -56,28 +52,10 @@ QStringList KeysOf(const QByteArray& payload)
     return keys;
 }
 
-// One document in book spreads shown in a windowless view: view 0 is page
-// 0 alone (a right page), view 1 pages 1 and 2, view 2 pages 3 and 4.
-struct TEditorSide {
-    explicit TEditorSide(TFakeClipboard& clipboard, int pages = 5)
-    {
-        Doc.ScreenMode = 1;
-        for (int i = 0; i < pages; ++i)
-            AddPage(Doc);
-        View = std::make_unique<TFakeEditView>(&Doc);
-        Ctl = std::make_unique<TEditController>(*View, &Caster, View.get());
-        View->Controller = Ctl.get();
-        Ctl->SetClipboard(&clipboard);
-        View->Map.SetViewIndex(pages > 1 ? 1 : 0);
-    }
-    TFBPage* Page(int i) { return Doc.Pages.Items(i); }
+struct TEditorSide : TClipboardEditor {
+    using TClipboardEditor::TClipboardEditor;
     TBildmanager& Store() { return Doc.Bildmanager(); }
     const TBildManagerListItem* Item(const TFBPictureElement* frame) { return Store().Find(frame->RefIndex()); }
-
-    TFBDocument Doc;
-    TMulticaster Caster;
-    std::unique_ptr<TFakeEditView> View;
-    std::unique_ptr<TEditController> Ctl;
 };
 
 class ClipboardTest : public testing::Test {
@@ -109,7 +87,7 @@ public:
 
     TTestServices Svc;
     TFakeClipboard Clip;
-    TEditorSide A {Clip};
+    TEditorSide A {&Clip};
     int Files = 0;
 };
 
@@ -196,7 +174,7 @@ TEST_F(ClipboardTest, APictureEntersAnotherDocumentsStoreAndLinkedFramesFollow)
     A.View->Select(source);
     A.Ctl->Copy();
 
-    TEditorSide b(Clip);
+    TEditorSide b(&Clip);
     auto* left = AddElement<TFBPictureElement>(b.Page(3), 60, 100, 60, 60);
     auto* right = AddElement<TFBPictureElement>(b.Page(3), 140, 100, 60, 60);
     auto* other = AddElement<TFBPictureElement>(b.Page(4), 60, 100, 60, 60);
@@ -223,7 +201,7 @@ TEST_F(ClipboardTest, APictureEntersAnotherDocumentsStoreAndLinkedFramesFollow)
 
 TEST_F(ClipboardTest, AnElementLandsOnTheSideItCameFrom)
 {
-    TEditorSide empty(Clip, 0);
+    TEditorSide empty(&Clip, 0);
     const struct {
         const char* Name;
         int SourcePage;
