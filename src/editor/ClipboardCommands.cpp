@@ -61,16 +61,12 @@ void TEditController::Paste()
     if (!FClipboard || !CanPaste())
         return;
     EndDrag();
+    // The first format the selection takes: another program may offer
+    // several, and a picture format must not block an element that
+    // CanPaste promised. Calendars are never pasted.
     const QStringList formats = FClipboard->Formats();
-    QString format;
-    for (const QString& f : ClipboardFormats())
-        if (formats.contains(f)) {
-            format = f;
-            break;
-        }
     auto* frame = dynamic_cast<TFBPictureElement*>(FView.Selection());
-    if (format == kFormatKalender || (format == kFormatPic && !frame))
-        return;
+    const QString format = frame && formats.contains(kFormatPic) ? kFormatPic : kFormatData;
     TClipboardRecord::TStatus status;
     const std::unique_ptr<TClipboardRecord> record = TClipboardRecord::Decode(format, FClipboard->Get(format), &status);
     if (!record) {

@@ -437,6 +437,14 @@ TEST_F(ClipboardTest, PasteIsOfferedForWhatTheSelectionTakes)
     Clip.Data = {{kFormatKalender, QByteArray("x")}};
     A.Ctl->Paste();
     EXPECT_EQ(GetUndoManager().Count(), 0);
+
+    // Offered in both formats (by another program), a selected text takes
+    // the element that CanPaste promised.
+    A.View->Select(text);
+    Clip.Data = {{kFormatPic, QByteArray("x")}, {kFormatData, EncodeClipboardPayload(*text)}};
+    A.Ctl->Paste();
+    EXPECT_EQ(GetUndoManager().Count(), 1);
+    EXPECT_NE(A.View->Selection(), text);
 }
 
 } // namespace
