@@ -28,7 +28,12 @@ const char* const kTexts[] = {
     "Seite löschen",
     "Vorherige Seite",
     "Nächste Seite",
+    "Ausschneiden",
+    "Kopieren",
+    "Einfügen",
     "Löschen",
+    "Der Inhalt der Zwischenablage kann nicht eingefügt werden.",
+    "Das Element konnte nicht in die Zwischenablage kopiert werden.",
     "Soll die Doppelseite wirklich gelöscht werden?",
     "Soll die Seite wirklich gelöscht werden?",
     "Bild %d von %d wird geladen",
@@ -131,6 +136,13 @@ std::vector<TMenuItem> ContextMenuItems(const TContextMenuInput& in)
     if (none) {
         add(TMenuCommand::PreviousView, "Vorherige Seite", in.ViewIndex > 0);
         add(TMenuCommand::NextView, "Nächste Seite", doc && in.ViewIndex < doc->SpreadCount() - 1);
+    }
+    separator();
+    if (element) {
+        const bool copyable = CanDeleteElement(in.Element);
+        add(TMenuCommand::Cut, "Ausschneiden", copyable);
+        add(TMenuCommand::Copy, "Kopieren", copyable);
+        add(TMenuCommand::Paste, "Einfügen", in.CanPaste);
     }
     separator();
     if (element)

@@ -34,6 +34,9 @@ enum class TMenuCommand {
     DeletePage,
     PreviousView,
     NextView,
+    Cut,
+    Copy,
+    Paste,
     Delete,
 };
 
@@ -51,6 +54,8 @@ struct TContextMenuInput {
     int ViewIndex = 0;
     // The picture filters can run (their dialogs are installed).
     bool FiltersAvailable = false;
+    // The clipboard holds something the selection takes.
+    bool CanPaste = false;
 };
 
 // The shown items in menu order with the separators between the groups

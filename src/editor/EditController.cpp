@@ -667,6 +667,7 @@ std::vector<TMenuItem> TEditController::ContextMenu() const
     in.Document = Document();
     in.ViewIndex = FView.Mapping().ViewIndex();
     in.FiltersAvailable = FiltersAvailable();
+    in.CanPaste = CanPaste();
     return ContextMenuItems(in);
 }
 
@@ -712,6 +713,9 @@ void TEditController::RunMenuCommand(TMenuCommand command)
     case TMenuCommand::DeletePage: DeletePage(); break;
     case TMenuCommand::PreviousView: GoToView(FView.Mapping().ViewIndex() - 1); break;
     case TMenuCommand::NextView: GoToView(FView.Mapping().ViewIndex() + 1); break;
+    case TMenuCommand::Cut: Cut(); break;
+    case TMenuCommand::Copy: Copy(); break;
+    case TMenuCommand::Paste: Paste(); break;
     case TMenuCommand::Delete: DeleteSelection(); break;
     case TMenuCommand::Separator: break;
     }

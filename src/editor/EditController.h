@@ -21,7 +21,9 @@
 #include <optional>
 #include <vector>
 
+class IClipboardPort;
 class QMimeData;
+class TClipboardRecord;
 class TFBColor;
 class TFBDocument;
 class TFBElement;
@@ -169,6 +171,18 @@ public:
     void MoveElementBy(TFBElement& element, bool fromKeyboard, float dx, float dy);
     void TurnPicture(TFBPictureElement& frame, int direction);
 
+    // Cut, copy and paste (editor/ClipboardCommands.cpp). Without a port
+    // nothing is copied and nothing can be pasted.
+    void SetClipboard(IClipboardPort* port) { FClipboard = port; }
+    bool CanCopy() const;
+    // Answers from the port's known formats only.
+    bool CanPaste() const;
+    void Copy();
+    // Deletes the selection only after its copy is on the clipboard.
+    void Cut();
+    // Nothing changes unless the whole paste succeeds.
+    void Paste();
+
     // Drops. Decode once when the drag enters; then ask for every position
     // and finally drop. shiftHeld picks exchange over copy for "VQPic".
     static TDropPayload DecodeDrop(const QMimeData& mime);
@@ -242,6 +256,8 @@ private:
     // The loading itself; the names that failed are appended to failures.
     void LoadFiles(const QStringList& paths, TFBPictureElement* first, QStringList& failures);
     void ShowLoadFailures(const QStringList& failures);
+    void PasteIntoFrame(TFBPictureElement& frame, TClipboardRecord& record);
+    void PasteElement(TClipboardRecord& record);
 
     IEditView& FView;
     TMulticaster* FCaster = nullptr;
@@ -249,6 +265,7 @@ private:
     IFrameDialog* FFrameDialog = nullptr;
     TFilterRunner FFilterRunner;
     TFrameIdTable* FFrameIds = nullptr;
+    IClipboardPort* FClipboard = nullptr;
 
     // The tracker works through a draw context's mapping; nothing is drawn.
     TCanvas FCanvas;

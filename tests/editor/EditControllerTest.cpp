@@ -569,9 +569,16 @@ TEST_F(ContextMenuTest, ItemsFollowWhatLiesUnderTheRightClick)
         EXPECT_EQ(Ctl->DragMode(), TDragMode::None);
         std::vector<std::pair<C, bool>> shown;
         const std::vector<TMenuItem> items = Ctl->ContextMenu();
-        for (const TMenuItem& item : items)
-            if (item.Command != C::Separator)
+        for (const TMenuItem& item : items) {
+            // Without a clipboard port nothing pastes; cut and copy go
+            // with delete (editor/ClipboardTest.cpp).
+            if (item.Command == C::Cut || item.Command == C::Copy)
+                EXPECT_EQ(item.Enabled, CanDeleteElement(Ctl->RightClickElement()));
+            else if (item.Command == C::Paste)
+                EXPECT_FALSE(item.Enabled);
+            else if (item.Command != C::Separator)
                 shown.emplace_back(item.Command, item.Enabled);
+        }
         EXPECT_EQ(shown, c.Items);
     }
 

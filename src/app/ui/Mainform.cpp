@@ -18,6 +18,7 @@
 #include "browser/ui/FolderBrowser.h"
 #include "browser/ui/PageTemplateListview.h"
 #include "editor/Multicaster.h"
+#include "editor/ui/ClipboardPort.h"
 #include "editor/ui/ZadoveroMainview.h"
 #include "imaging/ui/RetouchDialogRunner.h"
 #include "model/ColorList.h"
@@ -121,6 +122,7 @@ TMaster::TMaster(QWidget* parent)
     // it is about to wait for the next event.
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
         UpdateUndoCommands();
+        UpdateClipboardCommands();
         if (FTitleModified != FDocument->Modified)
             UpdateTitle();
     });
@@ -402,8 +404,7 @@ void TMaster::CreateMenus()
     });
 
     // Their commands come with the editing view and printing.
-    for (QAction* a : {mnuDrucken, mnuDruckereinrichtung, mnuBearbeitenAusschneiden, mnuBearbeitenKopieren,
-                       mnuBearbeitenEinfuegen, mnuBearbeitenDuplizieren})
+    for (QAction* a : {mnuDrucken, mnuDruckereinrichtung, mnuBearbeitenDuplizieren})
         a->setEnabled(false);
 }
 
@@ -677,7 +678,40 @@ void TMaster::CreateMainView()
     connect(BtnBlattausrichtung, &QToolButton::clicked, this,
             [&edit] { RunCommand([&edit] { edit.ToggleOrientation(); }); });
     connect(BtnTextEinfuegen, &QToolButton::clicked, this, [&edit] { RunCommand([&edit] { edit.AddTextElement(); }); });
+    ConnectClipboardCommands();
     FMainView->ShowView(0);
+}
+
+void TMaster::ConnectClipboardCommands()
+{
+    FClipboard = new TQtClipboardPort(this);
+    TEditController& edit = FMainView->Controller();
+    edit.SetClipboard(FClipboard);
+    const auto wire = [this, &edit](QAction* action, TClipboardCommand command, void (TEditController::*run)()) {
+        connect(action, &QAction::triggered, this, [this, &edit, command, run] {
+            if (RunInTextEditor(command))
+                return;
+            RunCommand([&edit, run] { (edit.*run)(); });
+            UpdateClipboardCommands();
+        });
+    };
+    wire(mnuBearbeitenAusschneiden, TClipboardCommand::Cut, &TEditController::Cut);
+    wire(mnuBearbeitenKopieren, TClipboardCommand::Copy, &TEditController::Copy);
+    wire(mnuBearbeitenEinfuegen, TClipboardCommand::Paste, &TEditController::Paste);
+    connect(FClipboard, &TQtClipboardPort::FormatsChanged, this, [this] { UpdateClipboardCommands(); });
+    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateClipboardCommands(); });
+    UpdateClipboardCommands();
+}
+
+void TMaster::UpdateClipboardCommands()
+{
+    if (!FMainView)
+        return;
+    const TEditController& edit = FMainView->Controller();
+    const bool editor = FocusedTextEditor() != nullptr;
+    mnuBearbeitenAusschneiden->setEnabled(editor || edit.CanCopy());
+    mnuBearbeitenKopieren->setEnabled(editor || edit.CanCopy());
+    mnuBearbeitenEinfuegen->setEnabled(editor || edit.CanPaste());
 }
 
 void TMaster::BtnSeiteZurueckClick()

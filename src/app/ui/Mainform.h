@@ -86,6 +86,11 @@ public:
     // The undo and redo commands are enabled while there is something to
     // undo or redo (checked whenever the program goes idle).
     void UpdateUndoCommands();
+    // Cut, copy and paste: a focused text editor's own, else the view's;
+    // their enabled states (checked at idle too) ask the clipboard nothing.
+    void ConnectClipboardCommands();
+    void UpdateClipboardCommands();
+    class TQtClipboardPort* FClipboard = nullptr;
 
     // What undo records keep of the window, and going back to it.
     TUndoUIState CurrentUIState() const override;

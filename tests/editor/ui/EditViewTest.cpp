@@ -137,7 +137,8 @@ TEST_F(EditViewTest, ARightPressOpensOneMenuAndTheContextMenuEventAddsNone)
     for (QAction* a : View->ContextMenuWidget()->actions())
         if (!a->isSeparator())
             texts << a->text();
-    EXPECT_EQ(texts, QStringList({QStringLiteral("Löschen")}));
+    EXPECT_EQ(texts, QStringList({QStringLiteral("Ausschneiden"), QStringLiteral("Kopieren"),
+                                  QStringLiteral("Einfügen"), QStringLiteral("Löschen")}));
 }
 
 TEST_F(EditViewTest, AFileManagerDropEndsAsACopy)
