@@ -1,0 +1,51 @@
+#pragma once
+
+#include "i18n/ui/LocalizerForm.h"
+#include "printing/FoldShift.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QPushButton;
+class QToolButton;
+
+// Moves the edge where the two pictures of a borderless spread meet, by
+// hand in tenths of a millimetre or by measuring the printer. OK keeps the
+// shift (Shift()), Cancel drops it.
+class TDruckpositionKnickDlg : public QDialog, public TLocalizerForm {
+    Q_OBJECT
+public:
+    explicit TDruckpositionKnickDlg(QWidget* parent);
+
+    QLabel* lblErklaerung;
+    QWidget* imgStosskante;
+    QLabel* lblStosskante;
+    QToolButton* BtnNachLinks;
+    QLabel* lblVerschiebung;
+    QToolButton* BtnNachRechts;
+    QPushButton* BtnJustage;
+    QPushButton* BtnOK;
+    QPushButton* BtnAbbrechen;
+
+    float Shift() const { return Fold.Shift(); }
+    // Refuses values that are not finite and keeps the engine's limits.
+    void SetShift(float shift);
+
+    // Runs the calibration and gives its number, nothing when it was
+    // cancelled; the program installs the real one.
+    std::function<std::optional<int>(QWidget* owner)> Calibrate;
+    void BtnJustageClick();
+
+protected:
+    void RegisterTexts() override;
+    void AfterTranslate() override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void UpdateShift();
+
+    TFoldShift Fold;
+};
