@@ -1,6 +1,9 @@
 #include "printing/ui/DruckpositionKnickDlg.h"
 
 #include "base/ui/Command.h"
+#include "printing/CalibrationRun.h"
+#include "printing/PrinterSupport.h"
+#include "printing/ui/Kalibrierung.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -188,6 +191,10 @@ TDruckpositionKnickDlg::TDruckpositionKnickDlg(QWidget* parent)
     layout->addLayout(buttons);
     setFixedSize(462, 410);
 
+    if (HasPrinterSupport())
+        Support = &PrinterSupport();
+    Calibrate = [this](QWidget* owner) { return RunKalibrierung(owner, *Support); };
+
     InitLocalizer();
 }
 
@@ -206,9 +213,10 @@ void TDruckpositionKnickDlg::UpdateShift()
 
 void TDruckpositionKnickDlg::BtnJustageClick()
 {
-    if (!Calibrate)
+    if (!Calibrate || !Support)
         return;
-    if (const std::optional<int> number = Calibrate(this))
+    if (const std::optional<int> number =
+            CalibrateWithPrinterRestored(*Support, [this] { return Calibrate(this); }))
         SetShift(ShiftForCalibrationNumber(*number));
 }
 

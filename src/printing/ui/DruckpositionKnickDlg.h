@@ -11,6 +11,7 @@
 class QLabel;
 class QPushButton;
 class QToolButton;
+class TPrinterSupport;
 
 // Moves the edge where the two pictures of a borderless spread meet, by
 // hand in tenths of a millimetre or by measuring the printer. OK keeps the
@@ -34,9 +35,13 @@ public:
     // Refuses values that are not finite and keeps the engine's limits.
     void SetShift(float shift);
 
+    // The printer calibrated; the program's by default.
+    TPrinterSupport* Support = nullptr;
     // Runs the calibration and gives its number, nothing when it was
-    // cancelled; the program installs the real one.
+    // cancelled; by default the calibration dialog. Tests replace it.
     std::function<std::optional<int>(QWidget* owner)> Calibrate;
+    // The printer and its settings are the same afterwards, however the
+    // calibration ends.
     void BtnJustageClick();
 
 protected:
