@@ -172,6 +172,21 @@ TEST_F(KalibrierungTest, JustageRestoresThePrinterHoweverItEnds)
     }
 }
 
+TEST_F(KalibrierungTest, PrinterGoneMeanwhileGivesTheDefaultWithAWarning)
+{
+    TDruckpositionKnickDlg dlg(nullptr);
+    dlg.Support = Support.get();
+    dlg.Calibrate = [this](QWidget*) {
+        Backend->Dests.erase(Backend->Dests.begin()); // "Foto/2"
+        return std::optional<int>(1);
+    };
+    dlg.BtnJustage->click();
+    EXPECT_EQ(Support->PrinterName(), QStringLiteral("Office"));
+    ASSERT_EQ(Svc.Prompts().Questions.size(), 1u);
+    EXPECT_TRUE(Svc.Prompts().Questions[0].Text.contains(QStringLiteral("Foto/2")));
+    EXPECT_NEAR(dlg.Shift(), 0.0f, 1e-5);
+}
+
 TEST_F(KalibrierungTest, NumberThirteenStoredPerPrinter)
 {
     TDruckpositionKnickDlg dlg(nullptr);
