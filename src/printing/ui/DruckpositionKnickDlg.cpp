@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QTransform>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -19,32 +20,26 @@ const QString kClass = QStringLiteral("TDruckpositionKnickDlg");
 const QString kLeft = QStringLiteral("%.1f mm nach links");
 const QString kRight = QStringLiteral("%.1f mm nach rechts");
 
-// A filled arrow pointing left (or right) in a w x h box.
+// A filled arrow pointing left (or right) in the box.
 QPainterPath ArrowPath(QRectF box, bool left)
 {
     const qreal midY = box.center().y();
     const qreal head = box.width() * 0.45;
     const qreal shaft = box.height() * 0.22;
     QPainterPath p;
-    if (left) {
-        p.moveTo(box.left(), midY);
-        p.lineTo(box.left() + head, box.top());
-        p.lineTo(box.left() + head, midY - shaft);
-        p.lineTo(box.right(), midY - shaft);
-        p.lineTo(box.right(), midY + shaft);
-        p.lineTo(box.left() + head, midY + shaft);
-        p.lineTo(box.left() + head, box.bottom());
-    } else {
-        p.moveTo(box.right(), midY);
-        p.lineTo(box.right() - head, box.top());
-        p.lineTo(box.right() - head, midY - shaft);
-        p.lineTo(box.left(), midY - shaft);
-        p.lineTo(box.left(), midY + shaft);
-        p.lineTo(box.right() - head, midY + shaft);
-        p.lineTo(box.right() - head, box.bottom());
-    }
+    p.moveTo(box.left(), midY);
+    p.lineTo(box.left() + head, box.top());
+    p.lineTo(box.left() + head, midY - shaft);
+    p.lineTo(box.right(), midY - shaft);
+    p.lineTo(box.right(), midY + shaft);
+    p.lineTo(box.left() + head, midY + shaft);
+    p.lineTo(box.left() + head, box.bottom());
     p.closeSubpath();
-    return p;
+    if (left)
+        return p;
+    // Mirrored about the box's vertical centre line.
+    const qreal cx = box.center().x();
+    return QTransform(-1, 0, 0, 1, 2 * cx, 0).map(p);
 }
 
 // Drawn at the screen's pixel ratio so that the arrow stays sharp on
