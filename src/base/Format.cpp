@@ -36,7 +36,12 @@ QString Pad(const QString& s, int width, bool left)
 
 } // namespace
 
-bool TryFormat(const QString& format, const QVariantList& args, QString& out)
+namespace {
+
+// decimalPoint: what %f, %e and %g write between the whole and the
+// fractional digits.
+bool TryFormatWith(const QString& format, const QVariantList& args, QString& out,
+                   const QString& decimalPoint)
 {
     QString result;
     int next = 0;
@@ -129,6 +134,8 @@ bool TryFormat(const QString& format, const QVariantList& args, QString& out)
                 piece = QString::number(v, 'g', prec < 0 ? 15 : prec);
             else
                 piece = QLocale::c().toString(v, 'f', prec < 0 ? 2 : prec);
+            if (type != QLatin1Char('n') && decimalPoint != QLatin1String("."))
+                piece.replace(QLatin1Char('.'), decimalPoint);
         } else if (type == QLatin1Char('p')) {
             if (!IsIntegral(arg))
                 return false;
@@ -142,8 +149,21 @@ bool TryFormat(const QString& format, const QVariantList& args, QString& out)
     return true;
 }
 
+} // namespace
+
+bool TryFormat(const QString& format, const QVariantList& args, QString& out)
+{
+    return TryFormatWith(format, args, out, QStringLiteral("."));
+}
+
 QString Format(const QString& format, const QVariantList& args)
 {
     QString out;
     return TryFormat(format, args, out) ? out : format;
+}
+
+QString FormatLocal(const QString& format, const QVariantList& args, const QLocale& locale)
+{
+    QString out;
+    return TryFormatWith(format, args, out, locale.decimalPoint()) ? out : format;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QVariantList>
 
@@ -13,3 +14,8 @@ bool TryFormat(const QString& format, const QVariantList& args, QString& out);
 
 // TryFormat, or on a mismatch the format text itself.
 QString Format(const QString& format, const QVariantList& args);
+
+// Format for texts the user reads as numbers: %f, %e and %g write the
+// locale's decimal separator ("0,1 mm" in German, "0.1 mm" in English).
+QString FormatLocal(const QString& format, const QVariantList& args,
+                    const QLocale& locale = QLocale());
