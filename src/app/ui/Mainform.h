@@ -22,6 +22,8 @@ class TFBElement;
 class TFBMainView;
 class TFBPage;
 class TMulticaster;
+class TSFormBild;
+class TSFormFarbFlaeche;
 class TWindowInfoOutput;
 
 // The main window: tool bar, title panel, the left tabs, the spread view
@@ -184,6 +186,10 @@ private:
     void OnViewChanged(const void* sender, int viewIndex);
     void OnPagesChanged(const void* sender);
     void CreateMainView();
+    // The element panels on the "Bild" and "Farbfläche" tabs.
+    void CreatePanels();
+    TSFormBild* SFormBild = nullptr;
+    TSFormFarbFlaeche* SFormFarbFlaeche = nullptr;
 
     std::unique_ptr<TFBDocument> FDocument;
     std::unique_ptr<TMulticaster> FMulticaster;
