@@ -14,6 +14,8 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 // The traffic light: the cell for the panel's frame, nothing without one.
@@ -133,6 +135,14 @@ void TSFormBild::RegisterTexts()
 
 void TSFormBild::AfterTranslate()
 {
+    // 85 pixels each unless a caption needs more (large fonts, longer
+    // translations): then the row grows instead of eliding the caption.
+    int x = 340;
+    for (QToolButton* button : {BtnBildDrehenLinks, BtnBildDrehenRechts, BtnBildFilter}) {
+        const int width = std::max(85, button->sizeHint().width());
+        button->setGeometry(x, 4, width, 60);
+        x += width;
+    }
     RefreshResolution();
 }
 

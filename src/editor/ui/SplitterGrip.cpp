@@ -2,7 +2,17 @@
 
 #include "editor/ElementPanels.h"
 
+#include <QPaintEvent>
 #include <QPainter>
+
+#include <algorithm>
+
+TGripSplitter::TGripSplitter(Qt::Orientation orientation, QWidget* parent)
+    : QSplitter(orientation, parent)
+{
+    // The grip is five pixels deep; a thinner handle would cut it.
+    setHandleWidth(std::max(handleWidth(), 6));
+}
 
 QSplitterHandle* TGripSplitter::createHandle()
 {
@@ -11,11 +21,12 @@ QSplitterHandle* TGripSplitter::createHandle()
 
 void TGripSplitterHandle::paintEvent(QPaintEvent* event)
 {
-    QSplitterHandle::paintEvent(event);
+    // The grip replaces the style's own dots rather than adding to them.
+    QPainter p(this);
+    p.fillRect(event->rect(), palette().color(QPalette::Window));
     const QRect grip = SplitterGripRect(orientation(), size());
     if (grip.isEmpty())
         return;
-    QPainter p(this);
     // A raised inner edge: light on the top and left, dark on the bottom
     // and right.
     p.setPen(palette().color(QPalette::Light));

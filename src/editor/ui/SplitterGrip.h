@@ -7,7 +7,7 @@
 class TGripSplitter : public QSplitter {
     Q_OBJECT
 public:
-    using QSplitter::QSplitter;
+    TGripSplitter(Qt::Orientation orientation, QWidget* parent = nullptr);
 
 protected:
     QSplitterHandle* createHandle() override;
