@@ -8,6 +8,7 @@
 #include "editor/ui/SplitterGrip.h"
 
 #include "editor/Multicaster.h"
+#include "i18n/Localizer.h"
 #include "model/DocumentTestUtil.h"
 #include "model/Undo.h"
 #include "support/TestSupport.h"
@@ -271,6 +272,25 @@ TEST_F(PanelsUiTest, ColourAreaShowsAndChangesItsColour)
     Undo().Undo(Doc);
     panel.ElementChanged(frame->Page, frame);
     EXPECT_EQ(panel.lblR->text(), QStringLiteral("10"));
+}
+
+TEST_F(PanelsUiTest, PanelsFollowALanguageSwitch)
+{
+    TSFormBild bild(&Caster, &Page);
+    TSFormFarbFlaeche farbe(&Caster, &Page);
+    bild.SetElement(Frame(150));
+    TLocalizer& loc = Svc.Services().Localizer();
+    loc.SwitchLanguage(1);
+    EXPECT_EQ(bild.BtnBildDrehenRechts->text(), QStringLiteral("Turn right"));
+    EXPECT_EQ(bild.mnuSWCol->text(), QStringLiteral("Black and white, tint..."));
+    EXPECT_EQ(farbe.BtnFarbeAendern->text(), QStringLiteral("Change colour"));
+    EXPECT_EQ(bild.lbldpi->text(), QStringLiteral("150 dpi"));
+    // A longer caption widens its button instead of being cut.
+    EXPECT_GE(bild.BtnBildDrehenRechts->width(), bild.BtnBildDrehenRechts->sizeHint().width());
+    EXPECT_EQ(bild.BtnBildFilter->x(), bild.BtnBildDrehenRechts->geometry().right() + 1);
+    loc.SwitchLanguage(0);
+    EXPECT_EQ(bild.BtnBildDrehenRechts->text(), QStringLiteral("Rechts drehen"));
+    EXPECT_EQ(farbe.BtnFarbeAendern->text(), QStringLiteral("Farbe ändern"));
 }
 
 TEST(SplitterGrips, HandlesDrawARaisedGripInTheMiddle)
