@@ -197,12 +197,14 @@ bool TSFormBild::eventFilter(QObject* watched, QEvent* event)
     if (watched == ZoomTrackbar) {
         // The record must hold the zoom from before the press: a click
         // beside the thumb already pages while the press is handled.
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton
-            && ZoomTrackbar->isEnabled())
-            RunCommand([this] { FLogic.SliderPressed(); });
-        else if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::LeftButton)
-            RunCommand([this] { FLogic.SliderReleased(); });
+        const QEvent::Type type = event->type();
+        if ((type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease)
+            && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+            if (type == QEvent::MouseButtonRelease)
+                RunCommand([this] { FLogic.SliderReleased(); });
+            else if (ZoomTrackbar->isEnabled())
+                RunCommand([this] { FLogic.SliderPressed(); });
+        }
     }
     return TSubForm::eventFilter(watched, event);
 }
