@@ -363,6 +363,14 @@ TEST_F(ColorAreaPanelTest, ShowsAndChangesTheColourWithOneRecord)
     Undo().Undo(Doc);
     Area.SetElement(frame);
     EXPECT_EQ(Area.Color(), RGBColor(10, 20, 30));
+
+    // Left on a frame that is no longer selected, the button does nothing.
+    const TFBElement* selected = nullptr;
+    Area.SetSelectionQuery([&selected] { return selected; });
+    Asked.clear();
+    EXPECT_FALSE(Area.ChangeColor());
+    EXPECT_TRUE(Asked.empty());
+    EXPECT_EQ(Undo().Count(), 0);
 }
 
 TEST_F(ColorAreaPanelTest, AnUnreadablePictureShowsNoColour)
