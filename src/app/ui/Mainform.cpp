@@ -19,6 +19,9 @@
 #include "browser/ui/PageTemplateListview.h"
 #include "editor/Multicaster.h"
 #include "editor/ui/ClipboardPort.h"
+#include "editor/ui/SFormBild.h"
+#include "editor/ui/SFormFarbFlaeche.h"
+#include "editor/ui/SplitterGrip.h"
 #include "editor/ui/ZadoveroMainview.h"
 #include "imaging/ui/RetouchDialogRunner.h"
 #include "model/ColorList.h"
@@ -222,7 +225,7 @@ void TMaster::CreateAreas()
     panTitel->setFont(tf);
     column->addWidget(panTitel);
 
-    Splitter1 = new QSplitter(Qt::Horizontal, central);
+    Splitter1 = new TGripSplitter(Qt::Horizontal, central);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));
     Splitter1->setChildrenCollapsible(false);
     column->addWidget(Splitter1, 1);
@@ -274,7 +277,7 @@ void TMaster::CreateAreas()
     tbMainViewZoom->setEnabled(false);
     mainColumn->addWidget(panMainviewTop);
 
-    Splitter2 = new QSplitter(Qt::Vertical, panMain);
+    Splitter2 = new TGripSplitter(Qt::Vertical, panMain);
     Splitter2->setObjectName(QStringLiteral("Splitter2"));
     Splitter2->setChildrenCollapsible(false);
     panMainView = Panel(Splitter2, "panMainView");
@@ -629,6 +632,35 @@ void TMaster::StartWithArguments(const QStringList& args)
         RunCommand([this] { BtnAlbumNeuClick(); });
 }
 
+namespace {
+
+TFilterRunner PictureFilterRunner()
+{
+    return [](TFBPictureElement& frame, TPictureFilter filter) {
+        switch (filter) {
+        case TPictureFilter::HKIG: return frame.ShowHKIGDlg();
+        case TPictureFilter::HSL: return frame.ShowHSLDlg();
+        case TPictureFilter::SWCol: return frame.ShowSWColDlg();
+        case TPictureFilter::RoteAugen: return frame.ShowRoteAugenDlg();
+        }
+        return false;
+    };
+}
+
+} // namespace
+
+void TMaster::CreatePanels()
+{
+    enum { tabBild = 2, tabFarbflaeche = 3 };
+    SFormBild = new TSFormBild(FMulticaster.get(), pagecontrolBottom->widget(tabBild));
+    SFormFarbFlaeche = new TSFormFarbFlaeche(FMulticaster.get(), pagecontrolBottom->widget(tabFarbflaeche));
+    // A panel left on a frame the user moved away from must not change it.
+    const auto selection = [this]() -> const TFBElement* { return FMainView ? FMainView->Selection() : nullptr; };
+    SFormBild->SetSelectionQuery(selection);
+    SFormFarbFlaeche->SetSelectionQuery(selection);
+    SFormBild->SetFilterRunner(PictureFilterRunner());
+}
+
 void TMaster::CreateMainView()
 {
     auto* box = new QVBoxLayout(panMainView);
@@ -665,20 +697,13 @@ void TMaster::CreateMainView()
     // every control's references first, like the project commands.
     FMainView->SetStructureChangeHook([this] { BeforeStructureChange(); });
     TEditController& edit = FMainView->Controller();
-    edit.SetFilterRunner([](TFBPictureElement& frame, TPictureFilter filter) {
-        switch (filter) {
-        case TPictureFilter::HKIG: return frame.ShowHKIGDlg();
-        case TPictureFilter::HSL: return frame.ShowHSLDlg();
-        case TPictureFilter::SWCol: return frame.ShowSWColDlg();
-        case TPictureFilter::RoteAugen: return frame.ShowRoteAugenDlg();
-        }
-        return false;
-    });
+    edit.SetFilterRunner(PictureFilterRunner());
     connect(BtnEntfernen, &QToolButton::clicked, this, [&edit] { RunCommand([&edit] { edit.DeleteSelection(); }); });
     connect(BtnBlattausrichtung, &QToolButton::clicked, this,
             [&edit] { RunCommand([&edit] { edit.ToggleOrientation(); }); });
     connect(BtnTextEinfuegen, &QToolButton::clicked, this, [&edit] { RunCommand([&edit] { edit.AddTextElement(); }); });
     ConnectClipboardCommands();
+    CreatePanels();
     FMainView->ShowView(0);
 }
 
@@ -729,6 +754,10 @@ void TMaster::OnElementChanged(const void* sender, TFBElement* element, TFBPage*
 {
     if (sender != FMainView)
         FMainView->PageChanged(page, element);
+    if (SFormBild && sender != SFormBild)
+        SFormBild->ElementChanged(page, element);
+    if (SFormFarbFlaeche && sender != SFormFarbFlaeche)
+        SFormFarbFlaeche->ElementChanged(page, element);
 }
 
 void TMaster::OnViewChanged(const void* sender, int viewIndex)
@@ -814,6 +843,12 @@ void TMaster::ApplyUIState(const TUndoUIState& state, TFBElement* element)
 void TMaster::BeforeStructureChange()
 {
     FMainView->ClearSelectionForStructureChange();
+    // The step may free the panels' frames; they get them back through
+    // the selection afterwards.
+    if (SFormBild)
+        SFormBild->SetElement(nullptr);
+    if (SFormFarbFlaeche)
+        SFormFarbFlaeche->SetElement(nullptr);
 }
 
 void TMaster::RefreshAfterShadowChange()
@@ -845,6 +880,14 @@ void TMaster::UpdateTools()
     for (int i = 1; i < pagecontrolBottom->count(); ++i)
         pagecontrolBottom->setTabVisible(i, i == tab);
     pagecontrolBottom->setCurrentIndex(tab);
+    if (SFormBild) {
+        SFormBild->SetElement(nullptr);
+        TFBElement* element = FMainView->Selection();
+        if (tab == tabBild)
+            SFormBild->SetElement(static_cast<TFBPictureElement*>(element));
+        else if (tab == tabFarbflaeche)
+            SFormFarbFlaeche->SetElement(element);
+    }
 
     BtnEntfernen->setEnabled(FMainView && FMainView->Controller().CanDelete());
 

@@ -30,6 +30,8 @@ class TFBElement;
 class TFBMainView;
 class TFBPage;
 class TMulticaster;
+class TSFormBild;
+class TSFormFarbFlaeche;
 class TWindowInfoOutput;
 
 // The main window: tool bar, title panel, the left tabs, the spread view
@@ -235,6 +237,10 @@ private:
     // The folders of both trees and the custom colours, kept for the next
     // start.
     void SaveBrowserState();
+    // The element panels on the "Bild" and "Farbfläche" tabs.
+    void CreatePanels();
+    TSFormBild* SFormBild = nullptr;
+    TSFormFarbFlaeche* SFormFarbFlaeche = nullptr;
 
     std::unique_ptr<TFBDocument> FDocument;
     std::unique_ptr<TMulticaster> FMulticaster;
