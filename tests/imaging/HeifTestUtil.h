@@ -75,11 +75,11 @@ inline heif_error WriteTo(heif_context*, const void* data, size_t size, void* us
 } // namespace detail
 
 // Empty when libheif has no encoder for the format.
-inline QByteArray EncodeHeif(const THeifSpec& spec)
+inline QByteArray EncodeHeif(const THeifSpec& wanted)
 {
     heif_context* ctx = heif_context_alloc();
     heif_encoder* encoder = nullptr;
-    if (heif_context_get_encoder_for_format(ctx, spec.Avif ? heif_compression_AV1 : heif_compression_HEVC, &encoder)
+    if (heif_context_get_encoder_for_format(ctx, wanted.Avif ? heif_compression_AV1 : heif_compression_HEVC, &encoder)
             .code
         != heif_error_Ok) {
         heif_context_free(ctx);
@@ -87,44 +87,44 @@ inline QByteArray EncodeHeif(const THeifSpec& spec)
     }
     heif_encoder_set_lossy_quality(encoder, 95);
     heif_encoding_options* options = heif_encoding_options_alloc();
-    options->image_orientation = heif_orientation(spec.Orientation);
+    options->image_orientation = heif_orientation(wanted.Orientation);
     heif_color_profile_nclx* nclx = nullptr;
-    if (spec.Lossless || spec.NclxPrimaries) {
+    if (wanted.Lossless || wanted.NclxPrimaries) {
         nclx = heif_nclx_color_profile_alloc();
-        heif_nclx_color_profile_set_color_primaries(nclx, uint16_t(spec.NclxPrimaries ? spec.NclxPrimaries : 1));
+        heif_nclx_color_profile_set_color_primaries(nclx, uint16_t(wanted.NclxPrimaries ? wanted.NclxPrimaries : 1));
         heif_nclx_color_profile_set_transfer_characteristics(nclx, heif_transfer_characteristic_IEC_61966_2_1);
         heif_nclx_color_profile_set_matrix_coefficients(
-            nclx, spec.Lossless ? heif_matrix_coefficients_RGB_GBR : heif_matrix_coefficients_ITU_R_BT_601_6);
+            nclx, wanted.Lossless ? heif_matrix_coefficients_RGB_GBR : heif_matrix_coefficients_ITU_R_BT_601_6);
         nclx->full_range_flag = 1;
         options->output_nclx_profile = nclx;
     }
-    if (spec.Lossless) {
+    if (wanted.Lossless) {
         heif_encoder_set_lossless(encoder, 1);
         heif_encoder_set_parameter_string(encoder, "chroma", "444");
     }
 
-    heif_image* image = detail::ToHeifImage(spec.Picture);
+    heif_image* image = detail::ToHeifImage(wanted.Picture);
     // The colr box is taken from the image, the coded stream's from the
     // options.
     if (nclx)
         heif_image_set_nclx_color_profile(image, nclx);
-    if (!spec.Icc.isEmpty())
-        heif_image_set_raw_color_profile(image, "prof", spec.Icc.constData(), std::size_t(spec.Icc.size()));
+    if (!wanted.Icc.isEmpty())
+        heif_image_set_raw_color_profile(image, "prof", wanted.Icc.constData(), std::size_t(wanted.Icc.size()));
     heif_image_handle* handle = nullptr;
     heif_context_encode_image(ctx, image, encoder, options, &handle);
     heif_image_release(image);
 
-    if (!spec.Thumbnail.isNull()) {
-        heif_image* thumb = detail::ToHeifImage(spec.Thumbnail);
+    if (!wanted.Thumbnail.isNull()) {
+        heif_image* thumb = detail::ToHeifImage(wanted.Thumbnail);
         heif_image_handle* thumbHandle = nullptr;
-        heif_context_encode_thumbnail(ctx, thumb, handle, encoder, options, spec.ThumbnailBox, &thumbHandle);
+        heif_context_encode_thumbnail(ctx, thumb, handle, encoder, options, wanted.ThumbnailBox, &thumbHandle);
         if (thumbHandle)
             heif_image_handle_release(thumbHandle);
         heif_image_release(thumb);
     }
-    if (!spec.Exif.isEmpty()) {
+    if (!wanted.Exif.isEmpty()) {
         // The item's own framing: the offset of the TIFF header behind it.
-        const QByteArray item = QByteArray(4, '\0') + spec.Exif;
+        const QByteArray item = QByteArray(4, '\0') + wanted.Exif;
         heif_context_add_exif_metadata(ctx, handle, item.constData(), int(item.size()));
     }
     heif_image_handle_release(handle);

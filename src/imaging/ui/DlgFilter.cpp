@@ -54,15 +54,15 @@ TDlgFilter::TDlgFilter(QWidget* parent, TRetouchDialog kind, const QString& form
     panNeu = new TFilterPic(this);
     panNeu->setObjectName(QStringLiteral("panNeu"));
 
-    for (const TFilterSliderSpec& spec : FilterDialogSliders(kind)) {
+    for (const TFilterSliderSpec& row : FilterDialogSliders(kind)) {
         auto* slider = new TFilterSlider(this);
-        slider->setObjectName(QString::fromLatin1(spec.Name));
-        slider->SetSliderMode(spec.Mode);
-        slider->SetPosition(spec.Initial);
+        slider->setObjectName(QString::fromLatin1(row.Name));
+        slider->SetSliderMode(row.Mode);
+        slider->SetPosition(row.Initial);
         slider->SetChangeDelay(SliderDelayMs);
         slider->OnChange = [this] { UpdatePreview(); };
-        auto* label = new QLabel(QString::fromUtf8(spec.Label), this);
-        label->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(spec.Name).mid(2));
+        auto* label = new QLabel(QString::fromUtf8(row.Label), this);
+        label->setObjectName(QStringLiteral("lbl") + QString::fromLatin1(row.Name).mid(2));
         label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         label->setBuddy(slider);
         Sliders.push_back(slider);
