@@ -150,6 +150,11 @@ TMaster::TMaster(QWidget* parent)
 
 TMaster::~TMaster()
 {
+    // Focus moves and idle checks still arrive while the base class frees the
+    // child widgets, when this object is no longer a main window.
+    disconnect(qApp, nullptr, this, nullptr);
+    if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance())
+        disconnect(dispatcher, nullptr, this, nullptr);
     if (TServices::Exists())
         GetUndoManager().SetUIHost(nullptr);
     FMulticaster->Disconnect(FReceiverKey);
