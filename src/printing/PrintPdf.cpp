@@ -1,14 +1,10 @@
 #include "printing/PrintPdf.h"
 
-#include "base/Errors.h"
 #include "model/ZadoveroDocument.h"
 #include "printing/PdfFileBackend.h"
 #include "printing/PrinterSupport.h"
 #include "printing/ZadoveroPrinter.h"
-
-#include <QFileInfo>
-
-#include <exception>
+#include "render/PageExport.h"
 
 namespace {
 constexpr int kMinPdfDpi = 72;
@@ -31,18 +27,9 @@ int PrintProjectAsPdf(const QString& projectFile, const QString& outFile, int dp
                       .arg(kMaxPdfDpi);
         return 2;
     }
-    if (!QFileInfo(projectFile).isFile()) {
-        message = QStringLiteral("Project not found: %1").arg(projectFile);
-        return 1;
-    }
     TFBDocument document;
-    try {
-        document.LoadFromFile(projectFile);
-    } catch (const std::exception& e) {
-        message = QStringLiteral("Cannot read the project %1: %2")
-                      .arg(projectFile, QString::fromUtf8(e.what()));
+    if (!LoadProjectForExport(projectFile, document, message))
         return 1;
-    }
     TPrinterSupport support(std::make_unique<TPdfFileBackend>(outFile, dpi));
     TBatchPrintUi ui;
     TZadoveroPrinter printer(document, support, ui);

@@ -109,24 +109,30 @@ QStringList ExportSpreadsAsPng(TFBDocument& document, const QString& outDir, int
     return written;
 }
 
-int ExportProjectAsPng(const QString& projectFile, const QString& outDir, int dpi,
-                       QString& message)
+bool LoadProjectForExport(const QString& projectFile, TFBDocument& document, QString& message)
 {
     if (!QFileInfo(projectFile).isFile()) {
         message = QStringLiteral("Project not found: %1").arg(projectFile);
-        return 1;
+        return false;
     }
-    TFBDocument document;
     try {
         document.LoadFromFile(projectFile);
+        return true;
     } catch (const Exception& e) {
         message = QStringLiteral("Cannot read the project %1: %2").arg(projectFile, e.message());
-        return 1;
     } catch (const std::exception& e) {
         message = QStringLiteral("Cannot read the project %1: %2")
                       .arg(projectFile, QString::fromLocal8Bit(e.what()));
-        return 1;
     }
+    return false;
+}
+
+int ExportProjectAsPng(const QString& projectFile, const QString& outDir, int dpi,
+                       QString& message)
+{
+    TFBDocument document;
+    if (!LoadProjectForExport(projectFile, document, message))
+        return 1;
     try {
         const QStringList files = ExportSpreadsAsPng(document, outDir, dpi);
         message = QStringLiteral("%1 spread(s) written to %2").arg(files.size()).arg(outDir);

@@ -27,6 +27,10 @@ QString ExportFileName(int index, int count, const QString& spreadName);
 // large to hold or a file that cannot be written.
 QStringList ExportSpreadsAsPng(TFBDocument& document, const QString& outDir, int dpi);
 
+// Loads a project for a command that runs without a window. False, with
+// the message for the user, when the file is missing or cannot be read.
+bool LoadProjectForExport(const QString& projectFile, TFBDocument& document, QString& message);
+
 // Loads the project and exports it. Needs the process-wide services (texts
 // of spread names and calendars). Returns the exit status: 0 on success,
 // 1 when the project is missing or cannot be read, 2 when the export
