@@ -49,8 +49,8 @@ private:
 };
 
 // The main of a benchmark program without a window system: runs the
-// benchmarks the flags select, then lets note print its ratios.
-inline int RunBenchmarks(int argc, char** argv, const std::function<void(const TRatioReporter&)>& note)
+// benchmarks the flags select, then lets note (if any) print its ratios.
+inline int RunBenchmarks(int argc, char** argv, const std::function<void(const TRatioReporter&)>& note = {})
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
@@ -59,7 +59,8 @@ inline int RunBenchmarks(int argc, char** argv, const std::function<void(const T
         return 1;
     TRatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    note(reporter);
+    if (note)
+        note(reporter);
     benchmark::Shutdown();
     return 0;
 }

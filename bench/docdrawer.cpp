@@ -2,6 +2,7 @@
 // resolution, beside a plain QPainter drawing the same pictures with the
 // same transforms (smooth).
 #include "BenchDocument.h"
+#include "BenchSupport.h"
 #include "graphics/BitmapDrawContext.h"
 #include "model/BildManager.h"
 #include "model/ZadoveroDocument.h"
@@ -152,10 +153,5 @@ BENCHMARK(BM_QPainter_SamePictures)->ArgName("print300")->Arg(0)->Arg(1)->Unit(b
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -10,6 +10,7 @@
 // timed as an external command per iteration (real time, including reading
 // and writing the PNG files) next to a plain read/write of the same file.
 
+#include "BenchSupport.h"
 #include "graphics/BitmapDrawContext.h"
 #include "graphics/ShadowBitmap.h"
 
@@ -204,10 +205,5 @@ BENCHMARK(BM_ImageMagick_ReadWriteOnly)->UseManualTime()->Iterations(10)->Unit(b
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -5,6 +5,7 @@
 // dropped 12-megapixel JPEG files filling frames beside 24 bare AddFile
 // calls of the same files. A mouse step has 16.7 ms (one frame at 60 Hz).
 #include "BenchDocument.h"
+#include "BenchSupport.h"
 #include "base/ServiceSlot.h"
 #include "editor/EditController.h"
 #include "editor/MainViewPainter.h"
@@ -316,10 +317,5 @@ BENCHMARK(BM_AddFile24)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteration
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -6,6 +6,7 @@
 // step over a plain repaint shows in one run. A slider step has to stay
 // well inside one frame of a 60 Hz screen (16.7 ms).
 #include "BenchDocument.h"
+#include "BenchSupport.h"
 #include "editor/ElementPanels.h"
 #include "editor/MainViewPainter.h"
 #include "editor/Multicaster.h"
@@ -129,10 +130,5 @@ BENCHMARK(BM_MainView_OneElement)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

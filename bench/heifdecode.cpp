@@ -8,6 +8,7 @@
 // bench/heifdecode-compare.sh makes both files and times heif-convert on
 // the same HEIC in the same run.
 
+#include "BenchSupport.h"
 #include "imaging/PictureCodec.h"
 
 #include <QByteArray>
@@ -81,10 +82,5 @@ BENCHMARK(BM_JpegPreview192)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

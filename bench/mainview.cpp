@@ -7,6 +7,7 @@
 //
 // LUMARBO_BENCH_PNG=<folder> saves each zoom's view and baseline as PNG.
 #include "BenchDocument.h"
+#include "BenchSupport.h"
 #include "editor/MainViewPainter.h"
 #include "editor/Tracker.h"
 #include "editor/ViewMapping.h"
@@ -238,10 +239,5 @@ LUMARBO_VIEW_BENCH(BM_QPainter_OneElement);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }
