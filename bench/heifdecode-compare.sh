@@ -33,19 +33,7 @@ echo "photograph 4032 x 3024: JPEG $(du -k "$work/photo.jpg" | cut -f1) KiB, HEI
 HEIFBENCH_HEIC=$work/photo.heic HEIFBENCH_JPEG=$work/photo.jpg nice "$bench" \
     --benchmark_format=json --benchmark_out="$work/ours.json" --benchmark_out_format=json >/dev/null
 
-best_ms() {
-    best=""
-    i=0
-    while [ "$i" -lt "$runs" ]; do
-        start=$(date +%s%N)
-        nice "$@" >/dev/null 2>&1
-        end=$(date +%s%N)
-        ms=$(( (end - start) / 1000000 ))
-        if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-        i=$((i + 1))
-    done
-    echo "$best"
-}
+. "$here/best-ms.sh"
 
 start=$(best_ms heif-convert "$work/tiny.heic" "$work/tiny.y4m")
 y4m=$(best_ms heif-convert "$work/photo.heic" "$work/out.y4m")

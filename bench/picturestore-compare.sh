@@ -38,20 +38,7 @@ echo "photograph: $(du -k "$photo" | cut -f1) KiB, 6000 x 4000"
 PICTURESTORE_FILE=$photo PICTURESTORE_STORED_OUT=$stored nice "$bench" \
     --benchmark_format=json --benchmark_out="$work/store.json" --benchmark_out_format=json >/dev/null
 
-# Best wall time in milliseconds of RUNS runs of a command.
-best_ms() {
-    best=""
-    i=0
-    while [ "$i" -lt "$runs" ]; do
-        start=$(date +%s%N)
-        nice "$@" >/dev/null 2>&1
-        end=$(date +%s%N)
-        ms=$(( (end - start) / 1000000 ))
-        if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
-        i=$((i + 1))
-    done
-    echo "$best"
-}
+. "$here/best-ms.sh"
 
 tools=$work/tools.txt
 : >"$tools"
