@@ -21,6 +21,7 @@
 #include "editor/ui/ClipboardPort.h"
 #include "editor/ui/SFormBild.h"
 #include "editor/ui/SFormFarbFlaeche.h"
+#include "editor/ui/SFormKalender.h"
 #include "editor/ui/SplitterGrip.h"
 #include "editor/ui/ZadoveroMainview.h"
 #include "imaging/ui/RetouchDialogRunner.h"
@@ -656,13 +657,15 @@ TFilterRunner PictureFilterRunner()
 
 void TMaster::CreatePanels()
 {
-    enum { tabBild = 2, tabFarbflaeche = 3 };
+    enum { tabBild = 2, tabFarbflaeche = 3, tabKalender = 4 };
     SFormBild = new TSFormBild(FMulticaster.get(), pagecontrolBottom->widget(tabBild));
     SFormFarbFlaeche = new TSFormFarbFlaeche(FMulticaster.get(), pagecontrolBottom->widget(tabFarbflaeche));
+    SFormKalender = new TSFormKalender(FMulticaster.get(), pagecontrolBottom->widget(tabKalender));
     // A panel left on a frame the user moved away from must not change it.
     const auto selection = [this]() -> const TFBElement* { return FMainView ? FMainView->Selection() : nullptr; };
     SFormBild->SetSelectionQuery(selection);
     SFormFarbFlaeche->SetSelectionQuery(selection);
+    SFormKalender->SetSelectionQuery(selection);
     SFormBild->SetFilterRunner(PictureFilterRunner());
 }
 
@@ -763,6 +766,8 @@ void TMaster::OnElementChanged(const void* sender, TFBElement* element, TFBPage*
         SFormBild->ElementChanged(page, element);
     if (SFormFarbFlaeche && sender != SFormFarbFlaeche)
         SFormFarbFlaeche->ElementChanged(page, element);
+    if (SFormKalender && sender != SFormKalender)
+        SFormKalender->ElementChanged(page, element);
 }
 
 void TMaster::OnViewChanged(const void* sender, int viewIndex)
@@ -854,6 +859,8 @@ void TMaster::BeforeStructureChange()
         SFormBild->SetElement(nullptr);
     if (SFormFarbFlaeche)
         SFormFarbFlaeche->SetElement(nullptr);
+    if (SFormKalender)
+        SFormKalender->SetElement(nullptr);
 }
 
 void TMaster::RefreshAfterShadowChange()
@@ -892,6 +899,7 @@ void TMaster::UpdateTools()
             SFormBild->SetElement(static_cast<TFBPictureElement*>(element));
         else if (tab == tabFarbflaeche)
             SFormFarbFlaeche->SetElement(element);
+        SFormKalender->SetElement(tab == tabKalender ? static_cast<TFBKalenderElement*>(element) : nullptr);
     }
 
     BtnEntfernen->setEnabled(FMainView && FMainView->Controller().CanDelete());
