@@ -170,8 +170,10 @@ void TKalenderPropModel::Apply(TKalenderData& data)
         const TKalenderFontControls& c = Fonts[std::size_t(t)];
         const TKalenderFontControls& shown = FShown.Fonts[std::size_t(t)];
         TFont& font = result.*kFonts[t].Font;
-        if (c.Name != shown.Name)
-            font.Name = c.Name;
+        // A cleared font box leaves the font as it was: no name would draw
+        // with whatever face the system falls back to.
+        if (c.Name != shown.Name && !c.Name.trimmed().isEmpty())
+            font.Name = c.Name.trimmed();
         if (c.Color != shown.Color)
             font.Color = c.Color;
         if (c.Fett != shown.Fett || c.Kursiv != shown.Kursiv || c.Underline != shown.Underline) {

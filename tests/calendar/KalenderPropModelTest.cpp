@@ -156,6 +156,7 @@ TEST(KalenderPropModel, EveryControlWritesItsOwnField)
         height(ktSondertage, &TKalenderData::SondertagFontHeight),
         {"font name", [](auto& m) { m.Fonts[ktWochentage].Name = QStringLiteral("DejaVu Sans"); },
          [](auto& d) { d.WochentagFont.Name = QStringLiteral("DejaVu Sans"); }},
+        {"cleared font name", [](auto& m) { m.Fonts[ktTage].Name = QStringLiteral(" "); }, [](auto&) {}},
         {"font colour", [](auto& m) { m.Fonts[ktSondertage].Color = 0x0A0B0C; },
          [](auto& d) { d.SondertagFont.Color = 0x0A0B0C; }},
         {"bold", [](auto& m) { m.Fonts[ktTage].Fett = true; },
