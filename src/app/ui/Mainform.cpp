@@ -768,6 +768,10 @@ void TMaster::OnElementChanged(const void* sender, TFBElement* element, TFBPage*
         SFormFarbFlaeche->ElementChanged(page, element);
     if (SFormKalender && sender != SFormKalender)
         SFormKalender->ElementChanged(page, element);
+    // A calendar's page is named after its month, which the calendar
+    // panel moves.
+    if (dynamic_cast<const TFBKalenderElement*>(element))
+        UpdatePageLabel();
 }
 
 void TMaster::OnViewChanged(const void* sender, int viewIndex)

@@ -12,6 +12,7 @@
 #include "model/ZadoveroDocumentHelper.h"
 #include "support/TestSupport.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -41,6 +42,12 @@ TEST(CalendarPanelWiring, FollowsTheSelectionAndTheUndoSteps)
     panel->BtnPlus->click();
     EXPECT_EQ(panel->lblJahr->text(), QStringLiteral("2026"));
     EXPECT_TRUE(master.Document().Modified);
+    // The page is named after the month it shows now.
+    panel->cbMonat->setCurrentIndex(10);
+    emit panel->cbMonat->activated(10);
+    EXPECT_EQ(master.lblSeitenzahl->text(), QStringLiteral("November"));
+    master.BtnRueckgaengigClick();
+    master.MainView()->Select(calendar);
 
     // Undo frees nothing here, but the panel is cleared first and the
     // selection brings the calendar back.
