@@ -884,6 +884,30 @@ void TUndoKalenderEigenschaftenFuerAlle::Undo(TFBDocument& document)
 }
 
 // ---------------------------------------------------------------------------
+// TUndoGruppe
+
+TUndoGruppe::TUndoGruppe(std::vector<std::unique_ptr<TUndoItem>> items) : FItems(std::move(items)) {}
+
+void TUndoGruppe::Undo(TFBDocument& document)
+{
+    for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) {
+        (*it)->Data().BuildCache();
+        (*it)->Undo(document);
+    }
+}
+
+std::unique_ptr<TUndoItem> TUndoGruppe::Revert(TFBDocument& document)
+{
+    std::vector<std::unique_ptr<TUndoItem>> counters;
+    counters.reserve(FItems.size());
+    for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) {
+        (*it)->Data().BuildCache();
+        counters.push_back((*it)->Revert(document));
+    }
+    return std::make_unique<TUndoGruppe>(std::move(counters));
+}
+
+// ---------------------------------------------------------------------------
 // TUndoManager
 
 TUndoManager::TUndoManager() = default;
@@ -964,6 +988,36 @@ void TUndoManager::AddToElementSizePos(TFBElement& element)
 {
     if (auto* top = dynamic_cast<TUndoElementSizePos*>(Top()))
         top->AddDestination(element);
+}
+
+void TUndoManager::GroupSince(int count)
+{
+    count = std::max(count, 0);
+    if (int(FStack.size()) - count < 2)
+        return;
+    std::vector<std::unique_ptr<TUndoItem>> items;
+    for (auto it = FStack.begin() + count; it != FStack.end(); ++it)
+        items.push_back(std::move(*it));
+    FStack.erase(FStack.begin() + count, FStack.end());
+    // The step shows where the command started.
+    TUndoUIState state;
+    const bool hasState = items.front()->ReadUIState(state);
+    auto group = std::make_unique<TUndoGruppe>(std::move(items));
+    if (hasState)
+        group->SaveUIState(state);
+    FStack.push_back(std::move(group));
+}
+
+void TUndoManager::RollBackSince(int count, TFBDocument& document)
+{
+    count = std::max(count, 0);
+    while (int(FStack.size()) > count) {
+        std::unique_ptr<TUndoItem> item = std::move(FStack.back());
+        FStack.pop_back();
+        item->Data().BuildCache();
+        item->Undo(document);
+    }
+    FRedoBeforeTop.clear();
 }
 
 void TUndoManager::Undo(TFBDocument& document)

@@ -259,6 +259,20 @@ protected:
     std::unique_ptr<TUndoItem> CaptureCounter(TFBDocument& document) override;
 };
 
+// Records pushed one after the other by one command (an automatic fill)
+// that go back and come again as one step, the last first.
+class TUndoGruppe : public TUndoItem {
+public:
+    explicit TUndoGruppe(std::vector<std::unique_ptr<TUndoItem>> items);
+    void Undo(TFBDocument& document) override;
+    // The counter-records of the members, in the order they were undone,
+    // so the group they form redoes them first to last.
+    std::unique_ptr<TUndoItem> Revert(TFBDocument& document) override;
+
+private:
+    std::vector<std::unique_ptr<TUndoItem>> FItems;
+};
+
 class TUndoManager {
 public:
     TUndoManager();
@@ -291,6 +305,14 @@ public:
     void AddSeitenhintergrund(TFBPage& page);
     // Completes the top size/position record with where the element ended.
     void AddToElementSizePos(TFBElement& element);
+
+    // The records pushed since the stack held count records become one
+    // step; a single record stays as it is.
+    void GroupSince(int count);
+    // The records pushed since the stack held count records are undone,
+    // the last first, and dropped: a command given up part-way leaves the
+    // document as it found it.
+    void RollBackSince(int count, TFBDocument& document);
 
     bool CanUndo() const { return !FStack.empty(); }
     int Count() const { return int(FStack.size()); }
