@@ -26,9 +26,15 @@ const char* const kSection = "TAutoFillDlg";
 
 const char* const kTexts[] = {
     "Automatisch füllen",
+    "Automatisch füllen...",
     "Bild %d von %d wird geladen",
     "Diese Dateien wurden nicht geladen:",
     "(kein Bild)",
+    "Abbrechen",
+    "Keine Bilder gewählt.",
+    "%d Bilder auf %d Seiten.",
+    "%d Seiten werden hinzugefügt.",
+    "%d Bilder werden ausgelassen.",
 };
 
 // A JPEG's header and Exif lie within its first segments; HEIF may keep
