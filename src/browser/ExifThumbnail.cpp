@@ -131,6 +131,23 @@ QByteArray ExtractExifThumbnail(const QByteArray& jpeg)
     return QByteArray();
 }
 
+namespace {
+
+// The JPEG with an APP1 segment holding the TIFF structure right after its
+// start marker; empty when the structure is too large for one segment.
+QByteArray WithExifSegment(const QByteArray& jpeg, const QByteArray& tiff)
+{
+    const qsizetype length = 2 + 6 + tiff.size();
+    if (length > 0xFFFF)
+        return QByteArray();
+    QByteArray out = jpeg.left(2);
+    out.append(char(0xFF)).append(char(0xE1)).append(char(length >> 8)).append(char(length & 0xFF));
+    out.append("Exif\0\0", 6).append(tiff).append(jpeg.mid(2));
+    return out;
+}
+
+} // namespace
+
 QByteArray InsertExifBlock(const QByteArray& jpeg, const QByteArray& preview, bool big, int orientation)
 {
     if (jpeg.size() < 2 || static_cast<unsigned char>(jpeg[0]) != 0xFF || static_cast<unsigned char>(jpeg[1]) != 0xD8)
@@ -179,13 +196,7 @@ QByteArray InsertExifBlock(const QByteArray& jpeg, const QByteArray& preview, bo
         u32(0);
         tiff.append(preview);
     }
-    const qsizetype length = 2 + 6 + tiff.size();
-    if (length > 0xFFFF)
-        return QByteArray();
-    QByteArray out = jpeg.left(2);
-    out.append(char(0xFF)).append(char(0xE1)).append(char(length >> 8)).append(char(length & 0xFF));
-    out.append("Exif\0\0", 6).append(tiff).append(jpeg.mid(2));
-    return out;
+    return WithExifSegment(jpeg, tiff);
 }
 
 QByteArray InsertExifCapture(const QByteArray& jpeg, const QDateTime& taken, const QString& offset,
@@ -238,11 +249,5 @@ QByteArray InsertExifCapture(const QByteArray& jpeg, const QDateTime& taken, con
     writeIfd(ifd0);
     writeIfd(exif);
     tiff.append(data);
-    const qsizetype length = 2 + 6 + tiff.size();
-    if (length > 0xFFFF)
-        return QByteArray();
-    QByteArray out = jpeg.left(2);
-    out.append(char(0xFF)).append(char(0xE1)).append(char(length >> 8)).append(char(length & 0xFF));
-    out.append("Exif\0\0", 6).append(tiff).append(jpeg.mid(2));
-    return out;
+    return WithExifSegment(jpeg, tiff);
 }
