@@ -466,7 +466,7 @@ void CropAround(TFBPictureElement& frame, QPointF centre)
 namespace {
 
 // The fill proper; records go on the undo stack one by one and are made
-// one step (or rolled back) by the caller.
+// one step (or taken back) by the caller.
 void Fill(TFBDocument& doc, std::vector<TAutoFillPhoto>& photos, const TAutoFillOptions& options,
           IAutoFillHost& host, TAutoFillResult& result)
 {
@@ -587,24 +587,24 @@ TAutoFillResult AutoFillDocument(TFBDocument& document, const QStringList& files
     SortAutoFillPhotos(photos, options.Order);
 
     TUndoManager& undo = GetUndoManager();
-    const int start = undo.Count();
+    const int start = undo.BeginGroup();
     const bool wasModified = document.Modified;
     try {
         Fill(document, photos, options, host, result);
     } catch (...) {
-        undo.RollBackSince(start, document);
+        undo.CancelGroup(start, document);
         document.Modified = wasModified;
         throw;
     }
     if (result.Cancelled) {
-        undo.RollBackSince(start, document);
+        undo.CancelGroup(start, document);
         document.Modified = wasModified;
         result.Placed = 0;
         result.PagesAdded = 0;
         result.FirstPage = -1;
         return result;
     }
-    undo.GroupSince(start);
+    undo.EndGroup(start);
     if (result.Changed)
         document.Modified = true;
     return result;

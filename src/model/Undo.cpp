@@ -990,15 +990,28 @@ void TUndoManager::AddToElementSizePos(TFBElement& element)
         top->AddDestination(element);
 }
 
-void TUndoManager::GroupSince(int count)
+int TUndoManager::BeginGroup()
 {
-    count = std::max(count, 0);
-    if (int(FStack.size()) - count < 2)
+    FRedoBeforeGroup = std::move(FRedo);
+    FRedo.clear();
+    FRedoBeforeTop.clear();
+    return int(FStack.size());
+}
+
+void TUndoManager::EndGroup(int mark)
+{
+    mark = std::max(mark, 0);
+    FRedoBeforeTop.clear();
+    // Nothing pushed: nothing changed, what could be redone still fits.
+    if (int(FStack.size()) <= mark)
+        FRedo = std::move(FRedoBeforeGroup);
+    FRedoBeforeGroup.clear();
+    if (int(FStack.size()) - mark < 2)
         return;
     std::vector<std::unique_ptr<TUndoItem>> items;
-    for (auto it = FStack.begin() + count; it != FStack.end(); ++it)
+    for (auto it = FStack.begin() + mark; it != FStack.end(); ++it)
         items.push_back(std::move(*it));
-    FStack.erase(FStack.begin() + count, FStack.end());
+    FStack.erase(FStack.begin() + mark, FStack.end());
     // The step shows where the command started.
     TUndoUIState state;
     const bool hasState = items.front()->ReadUIState(state);
@@ -1008,15 +1021,17 @@ void TUndoManager::GroupSince(int count)
     FStack.push_back(std::move(group));
 }
 
-void TUndoManager::RollBackSince(int count, TFBDocument& document)
+void TUndoManager::CancelGroup(int mark, TFBDocument& document)
 {
-    count = std::max(count, 0);
-    while (int(FStack.size()) > count) {
+    mark = std::max(mark, 0);
+    while (int(FStack.size()) > mark) {
         std::unique_ptr<TUndoItem> item = std::move(FStack.back());
         FStack.pop_back();
         item->Data().BuildCache();
         item->Undo(document);
     }
+    FRedo = std::move(FRedoBeforeGroup);
+    FRedoBeforeGroup.clear();
     FRedoBeforeTop.clear();
 }
 

@@ -306,13 +306,15 @@ public:
     // Completes the top size/position record with where the element ended.
     void AddToElementSizePos(TFBElement& element);
 
-    // The records pushed since the stack held count records become one
-    // step; a single record stays as it is.
-    void GroupSince(int count);
-    // The records pushed since the stack held count records are undone,
-    // the last first, and dropped: a command given up part-way leaves the
-    // document as it found it.
-    void RollBackSince(int count, TFBDocument& document);
+    // A command that pushes many records and either keeps them as one step
+    // or gives up part-way: BeginGroup returns the mark EndGroup and
+    // CancelGroup take. EndGroup makes the records pushed since then one
+    // step (a single record stays as it is); CancelGroup undoes them, the
+    // last first, drops them, and gives back the steps that could be
+    // redone before.
+    int BeginGroup();
+    void EndGroup(int mark);
+    void CancelGroup(int mark, TFBDocument& document);
 
     bool CanUndo() const { return !FStack.empty(); }
     int Count() const { return int(FStack.size()); }
@@ -341,6 +343,8 @@ private:
     std::vector<std::unique_ptr<TUndoItem>> FRedo;
     // The redo list the top record ended, for DropLast to give back.
     std::vector<std::unique_ptr<TUndoItem>> FRedoBeforeTop;
+    // The redo list a group started with, kept until it ends.
+    std::vector<std::unique_ptr<TUndoItem>> FRedoBeforeGroup;
     IUndoUIHost* FHost = nullptr;
 };
 

@@ -373,6 +373,12 @@ TEST_F(AutoFillDocumentTest, FillsFreePagesAsOneUndoStepKeepingPagesWithPictures
 TEST_F(AutoFillDocumentTest, CancelAfterTenOfFiftyLeavesTheDocumentAsItWas)
 {
     const QStringList files = MakePhotos(50);
+    // An earlier step that was undone stays redoable.
+    auto* frame = static_cast<TFBPictureElement*>(Doc.Pages.Items(2)->Piclist.Items(0));
+    GetUndoManager().AddBildEinfuegen(*frame);
+    frame->LoadPicture(files.first());
+    GetUndoManager().Undo(Doc);
+    ASSERT_TRUE(GetUndoManager().CanRedo());
     Doc.Modified = false;
     const QByteArray before = SavedBytes(Doc);
     const int pages = Doc.Pages.Count();
@@ -387,6 +393,7 @@ TEST_F(AutoFillDocumentTest, CancelAfterTenOfFiftyLeavesTheDocumentAsItWas)
     EXPECT_EQ(SavedBytes(Doc), before);
     EXPECT_FALSE(Doc.Modified);
     EXPECT_FALSE(GetUndoManager().CanUndo());
+    EXPECT_TRUE(GetUndoManager().CanRedo());
     ExpectCountsEqualHolders(Doc);
 }
 
