@@ -18,6 +18,7 @@
 #include "browser/ui/FolderBrowser.h"
 #include "browser/ui/PageTemplateListview.h"
 #include "editor/Multicaster.h"
+#include "editor/ui/AutoFillDlg.h"
 #include "editor/ui/ClipboardPort.h"
 #include "editor/ui/SFormBild.h"
 #include "editor/ui/SFormFarbFlaeche.h"
@@ -117,6 +118,20 @@ TMaster::TMaster(QWidget* parent)
     UpdateTitle();
     CreateMainView();
     CreateBrowserTabs();
+    // Filling the product from a set of photos: the edit menu and the
+    // picture browser's menu; the page strip's menu calls RunAutoFill too.
+    auto* mnuAutomatischFuellen = new QAction(QStringLiteral("Automatisch füllen..."), this);
+    mnuAutomatischFuellen->setObjectName(QStringLiteral("mnuAutomatischFuellen"));
+    mnuBearbeiten->addAction(mnuAutomatischFuellen);
+    const auto autoFill = [this](const QStringList& files, const QString& folder) {
+        RunCommand([&] { RunAutoFill(this, *FDocument, *FMainView, FMulticaster.get(), files, folder); });
+    };
+    connect(mnuAutomatischFuellen, &QAction::triggered, this, [this, autoFill] {
+        QStringList files;
+        PictureBrowser->List()->SelectedFiles(files);
+        autoFill(files, PictureBrowser->List()->Folder());
+    });
+    connect(PictureBrowser->List(), &TThumbnailListview::AutoFillRequested, this, autoFill);
     ConnectProjectCommands();
     UpdatePageLabel();
     UpdateTools();
