@@ -107,12 +107,13 @@ QString PrinterKeyName(const QString& printer)
     return out;
 }
 
-float StoredShift(const QString& settingsKey, const QString& printer)
+float StoredShift(const QString& settingsKey, const QString& printer, float fallback)
 {
     const double v = VQRegistry().ReadFloat(settingsKey + QLatin1Char('\\') + PrinterKeyName(printer),
-                                            kShiftValue, kDefaultFoldShift);
+                                            kShiftValue, fallback);
     if (!std::isfinite(v) || std::fabs(v) > kMaxFoldShift)
-        return kDefaultFoldShift;
+        return std::isfinite(fallback) && std::fabs(fallback) <= kMaxFoldShift ? fallback
+                                                                                : kDefaultFoldShift;
     return float(v);
 }
 

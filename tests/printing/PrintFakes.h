@@ -42,9 +42,9 @@ public:
     TFakeBackend()
     {
         Dests = {{QStringLiteral("Foto/2"), QStringLiteral("Fotodrucker 2000"), QStringLiteral("Flur"),
-                  QStringLiteral("Der gute"), false},
+                  QStringLiteral("Der gute"), false, QString()},
                  {QStringLiteral("Office"), QStringLiteral("Laser 5"), QStringLiteral("B\u00fcro"),
-                  QString(), true}};
+                  QString(), true, QString()}};
         Caps.Media = {Medium("iso_a4_210x297mm", 21000, 29700, 300),
                       Medium("iso_a4_210x297mm", 21000, 29700, 0),
                       Medium("iso_a5_148x210mm", 14800, 21000, 300),

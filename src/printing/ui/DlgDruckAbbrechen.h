@@ -50,4 +50,6 @@ public:
 private:
     QPointer<QWidget> Owner;
     QPointer<TDlgDruckAbbrechen> Progress;
+    // Refuses to close the owner while the job runs.
+    QPointer<QObject> CloseGuard;
 };
