@@ -57,6 +57,12 @@ protected:
 
 } // namespace
 
+void CentreOnScreen(QWidget& window, QWidget* owner)
+{
+    if (QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
+        window.move(screen->availableGeometry().center() - window.rect().center());
+}
+
 TPrintUi::TPrintUi(QWidget* owner) : Owner(owner) {}
 
 TPrintUi::~TPrintUi()
@@ -83,8 +89,7 @@ void TPrintUi::ShowPrintProgress(const QString& text)
             Owner->installEventFilter(CloseGuard);
         }
         // Centred on the screen, above everything else.
-        if (QScreen* screen = Owner ? Owner->screen() : QGuiApplication::primaryScreen())
-            Progress->move(screen->availableGeometry().center() - Progress->rect().center());
+        CentreOnScreen(*Progress, Owner);
         Progress->setEnabled(true);
         Progress->show();
     }
@@ -104,8 +109,12 @@ bool TPrintUi::PrintCancelled()
 void TPrintUi::ClosePrintProgress()
 {
     delete CloseGuard.data();
-    if (Owner)
+    if (Owner) {
         Owner->setEnabled(true);
+        // The keyboard goes back to the window the job came from.
+        if (Progress && Progress->isVisible())
+            Owner->activateWindow();
+    }
     if (Progress) {
         Progress->hide();
         delete Progress.data();

@@ -3,6 +3,7 @@
 #include "model/ZadoveroDocument.h"
 #include "printing/PrintPreview.h"
 #include "printing/PrintRange.h"
+#include "printing/ui/DlgDruckAbbrechen.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -90,6 +91,7 @@ TDruckvorschau::TDruckvorschau(QWidget* parent, TFBDocument& document, std::vect
     setFixedSize(628, 268);
     InitLocalizer();
     PlaceChecks();
+    CentreOnScreen(*this, parent);
 }
 
 void TDruckvorschau::RegisterTexts()

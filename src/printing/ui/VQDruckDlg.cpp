@@ -5,6 +5,7 @@
 #include "model/ZadoveroDocument.h"
 #include "printing/PrintTargets.h"
 #include "printing/PrinterSupport.h"
+#include "printing/ui/DlgDruckAbbrechen.h"
 #include "printing/ui/DruckpositionKnickDlg.h"
 #include "printing/ui/Druckvorschau.h"
 #include "printing/ui/PrintCommands.h"
@@ -77,17 +78,17 @@ TVQDruckDlg::TVQDruckDlg(QWidget* parent, TPrinterSupport& support, IPrintDialog
     setWindowTitle(QStringLiteral("Drucken"));
 
     gbDrucker = Named(new QGroupBox(QStringLiteral("Drucker"), this), "gbDrucker", QRect());
-    cbDrucker = Named(new QComboBox(gbDrucker), "cbDrucker", QRect(86, 24, 290, 24));
-    auto* name = MakeLabel(gbDrucker, "lblName", QStringLiteral("&Name:"), QRect(12, 27, 72, 18));
+    cbDrucker = Named(new QComboBox(gbDrucker), "cbDrucker", QRect(98, 24, 278, 24));
+    auto* name = MakeLabel(gbDrucker, "lblName", QStringLiteral("&Name:"), QRect(12, 27, 84, 18));
     name->setBuddy(cbDrucker);
     BtnEigenschaften = Named(new QPushButton(QStringLiteral("&Eigenschaften"), gbDrucker),
                              "BtnEigenschaften", QRect(384, 23, 97, 26));
-    MakeLabel(gbDrucker, "lblTypTitel", QStringLiteral("Typ:"), QRect(12, 56, 72, 18));
-    MakeLabel(gbDrucker, "lblOrtTitel", QStringLiteral("Ort:"), QRect(12, 76, 72, 18));
-    MakeLabel(gbDrucker, "lblKommentarTitel", QStringLiteral("Kommentar:"), QRect(12, 96, 72, 18));
-    lblTyp = MakeLabel(gbDrucker, nullptr, QString(), QRect(86, 56, 395, 18));
-    lblOrt = MakeLabel(gbDrucker, nullptr, QString(), QRect(86, 76, 395, 18));
-    lblKommentar = MakeLabel(gbDrucker, nullptr, QString(), QRect(86, 96, 395, 18));
+    MakeLabel(gbDrucker, "lblTypTitel", QStringLiteral("Typ:"), QRect(12, 56, 84, 18));
+    MakeLabel(gbDrucker, "lblOrtTitel", QStringLiteral("Ort:"), QRect(12, 76, 84, 18));
+    MakeLabel(gbDrucker, "lblKommentarTitel", QStringLiteral("Kommentar:"), QRect(12, 96, 84, 18));
+    lblTyp = MakeLabel(gbDrucker, nullptr, QString(), QRect(98, 56, 383, 18));
+    lblOrt = MakeLabel(gbDrucker, nullptr, QString(), QRect(98, 76, 383, 18));
+    lblKommentar = MakeLabel(gbDrucker, nullptr, QString(), QRect(98, 96, 383, 18));
     // Dynamic texts keep no object name the localizer would look up; the
     // tests find them through the members.
     for (QLabel* l : {lblTyp, lblOrt, lblKommentar})
@@ -306,6 +307,7 @@ void TVQDruckDlg::Prepare()
 bool TVQDruckDlg::ShowModal()
 {
     Prepare();
+    CentreOnScreen(*this, parentWidget());
     return Dialogs.Exec(*this) == QDialog::Accepted;
 }
 
