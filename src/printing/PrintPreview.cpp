@@ -4,6 +4,7 @@
 #include "graphics/BitmapDrawContext.h"
 #include "model/ZadoveroDocument.h"
 #include "printing/PrintRange.h"
+#include "printing/ZadoveroPrinter.h"
 #include "render/DocDrawer.h"
 
 #include <algorithm>
@@ -21,13 +22,7 @@ void DrawSheetPage(TFBDocument& document, int index, TDrawContext& context)
         return;
     TFBPage& page = *document.Pages.Items(index);
     context.ClipRect(TRegionMode::And, 0, 0, document.PageWidth, document.PageHeight);
-    if (page.Seitenfarbe != kCellColor) {
-        context.SetPenStyle(TPenStyle::Clear);
-        context.SetBrushStyle(TBrushStyle::Solid);
-        context.SetBrushColor(page.Seitenfarbe);
-        context.Rectangle(0, 0, document.PageWidth, document.PageHeight);
-        context.SetPenStyle(TPenStyle::Solid);
-    }
+    FillPageColour(context, page, document.PageWidth, document.PageHeight);
     GetDocumentDrawer().DrawPage(page, context, true, kPreviewQuality);
     context.RestoreClip();
 }

@@ -10,6 +10,7 @@
 
 class IPrintJob;
 class IPrintUi;
+class TDrawContext;
 class TFBDocument;
 class TFBElement;
 class TFBPage;
@@ -32,6 +33,10 @@ QString PrinterKeyName(const QString& printer);
 float StoredShift(const QString& settingsKey, const QString& printer,
                   float fallback = kDefaultFoldShift);
 void StoreShift(const QString& settingsKey, const QString& printer, float shift);
+
+// The page's own colour over the page rectangle (nothing for white):
+// the document drawer leaves it out when printing.
+void FillPageColour(TDrawContext& context, const TFBPage& page, float width, float height);
 
 // How a print command ended.
 enum class TPrintResult { Printed, NothingToPrint, DialogCancelled, Cancelled, Failed };

@@ -1,5 +1,6 @@
 #include "printing/ui/VQDruckDlg.h"
 
+#include "base/Format.h"
 #include "base/Prompts.h"
 #include "base/ui/Command.h"
 #include "model/ZadoveroDocument.h"
@@ -28,6 +29,7 @@ namespace {
 const QString kClass = QStringLiteral("TVQDruckDlg");
 const char* const kPdfEntry = TPrintTargets::PdfName;
 const QString kPdfFilter = QStringLiteral("PDF-Dateien (*.pdf)");
+const QString kNoAnswer = QStringLiteral("Der Drucker %s antwortet nicht");
 
 // The red ring around "Druckposition anpassen": the button is easy to miss
 // and a borderless book needs it before the first print.
@@ -190,6 +192,7 @@ void TVQDruckDlg::RegisterTexts()
 {
     Localizer().RegisterFormText(FormClass(), QString::fromLatin1(kPdfEntry));
     Localizer().RegisterFormText(FormClass(), kPdfFilter);
+    Localizer().RegisterFormText(FormClass(), kNoAnswer);
 }
 
 void TVQDruckDlg::AfterTranslate()
@@ -233,7 +236,7 @@ void TVQDruckDlg::SelectPrinterAt(int index)
     if (!ChangePrinter(Support, name, SettingsKey, FShift)) {
         // The list shows what is selected, not a printer that did not answer.
         FillPrinters();
-        Prompter().ShowError(QStringLiteral("Der Drucker %1 antwortet nicht").arg(name));
+        Prompter().ShowError(Format(Tr(kNoAnswer), {name}));
         return;
     }
     UpdatePrinterLabels();

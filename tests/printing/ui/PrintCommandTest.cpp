@@ -11,12 +11,10 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -37,10 +35,6 @@ class PrintCommandTest : public ::testing::Test {
 protected:
     PrintCommandTest()
     {
-        // Jobs write their temporary files here, so the test sees whether
-        // one was left behind.
-        OldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", Tmp.path().toLocal8Bit());
         auto backend = std::make_unique<TFakeBackend>();
         Backend = backend.get();
         Support = std::make_unique<TPrinterSupport>(std::make_unique<TPrintTargets>(std::move(backend)));
@@ -50,7 +44,6 @@ protected:
         for (int i = 0; i < 3; ++i)
             ColourFrame(AddPage(Doc), 50, 50, 40, 40, QColor(220, 30, 30));
     }
-    ~PrintCommandTest() override { qputenv("TMPDIR", OldTmp); }
 
     // The dialog answered with OK after choosing the printer (by its
     // listed name), the range and the copies.
@@ -81,11 +74,8 @@ protected:
         return file;
     }
 
-    bool TempEmpty() const { return QDir(Tmp.path()).isEmpty(); }
-
     TTestServices Svc;
-    QTemporaryDir Tmp;
-    QByteArray OldTmp;
+    TJobTempDir Tmp;
     TFakeBackend* Backend = nullptr;
     std::unique_ptr<TPrinterSupport> Support;
     TScriptedDialogs Dialogs;
@@ -107,7 +97,7 @@ TEST_F(PrintCommandTest, TwoCopiesIntoAPdfFilePrintTheRangeTwiceInOneFile)
     ASSERT_TRUE(pdf.startsWith("%PDF"));
     EXPECT_EQ(PdfPageCount(pdf), 4);
     EXPECT_TRUE(Backend->Submitted.empty());
-    EXPECT_TRUE(TempEmpty());
+    EXPECT_TRUE(Tmp.Empty());
 }
 
 TEST_F(PrintCommandTest, APrinterThatMakesCopiesGetsOneJobAskingForThem)
@@ -135,7 +125,7 @@ TEST_F(PrintCommandTest, CancelledFileDialogKeepsThePrintDialogOpen)
     EXPECT_EQ(RunPrintCommand(nullptr, Doc, &Dialogs, Support.get()), TPrintResult::DialogCancelled);
     EXPECT_EQ(refused, 1);
     EXPECT_EQ(Dialogs.PdfAsked, 1);
-    EXPECT_TRUE(TempEmpty());
+    EXPECT_TRUE(Tmp.Empty());
 }
 
 TEST_F(PrintCommandTest, AbbrechenStopsTheJobLeavesTheFileAndFreesTheWindow)
@@ -170,7 +160,7 @@ TEST_F(PrintCommandTest, AbbrechenStopsTheJobLeavesTheFileAndFreesTheWindow)
     EXPECT_TRUE(disabledMeanwhile);
     EXPECT_FALSE(closedMeanwhile);
     EXPECT_EQ(ReadAll(target), QByteArray("%PDF-1.4 old"));
-    EXPECT_TRUE(TempEmpty());
+    EXPECT_TRUE(Tmp.Empty());
     EXPECT_TRUE(owner.isEnabled());
     for (QWidget* w : QApplication::topLevelWidgets())
         EXPECT_EQ(qobject_cast<TDlgDruckAbbrechen*>(w), nullptr);
@@ -189,30 +179,27 @@ TEST_F(PrintCommandTest, AFailingPrinterSubmitsNothingAndShowsTheError)
     EXPECT_EQ(Svc.Prompts().Questions.back().Text, QStringLiteral("Papierstau"));
     EXPECT_EQ(Svc.Prompts().Questions.back().Type, TMsgDlgType::Error);
     EXPECT_TRUE(owner.isEnabled());
-    EXPECT_TRUE(TempEmpty());
+    EXPECT_TRUE(Tmp.Empty());
 }
 
 TEST_F(PrintCommandTest, PrinterSetupChoosesWherePrintsWithoutStoredSettingsStart)
 {
-    Dialogs.Script = [](QDialog& d) {
-        auto& dlg = dynamic_cast<TVQDruckDlg&>(d);
-        dlg.SelectPrinterAt(dlg.cbDrucker->findData(QStringLiteral("Foto/2")));
-        dlg.BtnOK->click();
-        return dlg.result();
+    const auto setUpFoto = [this] {
+        Dialogs.Script = [](QDialog& d) {
+            auto& dlg = dynamic_cast<TVQDruckDlg&>(d);
+            dlg.SelectPrinterAt(dlg.cbDrucker->findData(QStringLiteral("Foto/2")));
+            dlg.BtnOK->click();
+            return dlg.result();
+        };
+        return RunPrinterSetup(nullptr, &Dialogs, Support.get());
     };
-    ASSERT_TRUE(RunPrinterSetup(nullptr, &Dialogs, Support.get()));
+    ASSERT_TRUE(setUpFoto());
     Answer(QStringLiteral("Office"), 1);
     ASSERT_EQ(RunPrintCommand(nullptr, Doc, &Dialogs, Support.get()), TPrintResult::Printed);
     EXPECT_EQ(OpenedWith, QStringLiteral("Foto/2"));
 
     // This product now has Office stored: the set-up no longer decides.
-    Dialogs.Script = [](QDialog& d) {
-        auto& dlg = dynamic_cast<TVQDruckDlg&>(d);
-        dlg.SelectPrinterAt(dlg.cbDrucker->findData(QStringLiteral("Foto/2")));
-        dlg.BtnOK->click();
-        return dlg.result();
-    };
-    ASSERT_TRUE(RunPrinterSetup(nullptr, &Dialogs, Support.get()));
+    ASSERT_TRUE(setUpFoto());
     Answer(QString(), 1);
     ASSERT_EQ(RunPrintCommand(nullptr, Doc, &Dialogs, Support.get()), TPrintResult::Printed);
     EXPECT_EQ(OpenedWith, QStringLiteral("Office"));

@@ -116,6 +116,16 @@ TEST_F(PrintDialogTest, ListsThePrintersWithTheCurrentOneAndItsDetails)
     EXPECT_EQ(dlg->lblKommentar->text(), QStringLiteral("Der gute"));
     EXPECT_FLOAT_EQ(dlg->Shift(), 0.4f);
 
+    // A printer gone since the list was made: an error, and the list shows
+    // what is there, with the printer still selected.
+    Backend->Dests.erase(Backend->Dests.begin() + 1);
+    dlg->SelectPrinterAt(1);
+    EXPECT_EQ(Support->PrinterName(), QStringLiteral("Foto/2"));
+    ASSERT_FALSE(Svc.Prompts().Questions.empty());
+    EXPECT_EQ(Svc.Prompts().Questions.back().Type, TMsgDlgType::Error);
+    EXPECT_EQ(dlg->cbDrucker->count(), 2);
+    EXPECT_EQ(dlg->cbDrucker->currentText(), QStringLiteral("Foto/2"));
+
     // Without a printing system only the PDF entry, selected.
     TPrinterSupport alone(std::make_unique<TPrintTargets>(nullptr));
     TVQDruckDlg lonely(nullptr, alone, Dialogs);
