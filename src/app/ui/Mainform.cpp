@@ -32,6 +32,7 @@
 #include "model/ZadoveroDocument.h"
 #include "model/ZadoveroDocumentHelper.h"
 #include "model/ui/ColorPrompt.h"
+#include "printing/ui/PrintCommands.h"
 #include "storage/DataFile.h"
 
 #include <QAbstractEventDispatcher>
@@ -218,8 +219,6 @@ void TMaster::CreateToolbar()
                              QStyle::SP_TitleBarShadeButton);
     BtnBilderschatten->setCheckable(true);
     row->addStretch(1);
-    // Printing comes with its own subsystem.
-    BtnAlbumDrucken->setEnabled(false);
 }
 
 void TMaster::CreateAreas()
@@ -427,9 +426,14 @@ void TMaster::CreateMenus()
         });
     });
 
-    // Their commands come with the editing view and printing.
-    for (QAction* a : {mnuDrucken, mnuDruckereinrichtung, mnuBearbeitenDuplizieren})
-        a->setEnabled(false);
+    // Its command comes with the editing view.
+    mnuBearbeitenDuplizieren->setEnabled(false);
+    // Printing: one print engine per command, its windows in printing/ui.
+    const auto print = [this] { RunCommand([this] { RunPrintCommand(this, *FDocument); }); };
+    connect(mnuDrucken, &QAction::triggered, this, print);
+    connect(BtnAlbumDrucken, &QToolButton::clicked, this, print);
+    connect(mnuDruckereinrichtung, &QAction::triggered, this,
+            [this] { RunCommand([this] { RunPrinterSetup(this); }); });
 }
 
 void TMaster::RegisterTexts()
