@@ -130,15 +130,20 @@ TFBElement* TEditController::AddElementFromRecord(TClipboardRecord& record, TFBP
     // Read while still detached: a failure leaves the page as it was.
     created->ReadEmbeddedRecord(record.File(), kClipboardPath);
     if (shift != 0 && page.Document) {
-        // Moved down and right, but never pushed off the page; a copy of an
-        // element already at the edge stays where the original is.
+        // Down and right as the screen shows the page, but never pushed off
+        // it; a copy of an element already at an edge stays level with the
+        // original there.
+        float dx = shift, dy = shift;
+        ScreenMoveOnPage(page, dx, dy);
         float w = 0, h = 0;
         created->GetRotatedSize(w, h);
-        const auto moved = [shift](float centre, float half, float limit) {
-            return std::max(centre, std::min(centre + shift, limit - half));
+        const auto moved = [](float centre, float by, float half, float limit) {
+            const float target = centre + by;
+            return by > 0 ? std::max(centre, std::min(target, limit - half))
+                          : std::min(centre, std::max(target, half));
         };
-        created->CenterX = moved(created->CenterX, w / 2, page.Document->PageWidth);
-        created->CenterY = moved(created->CenterY, h / 2, page.Document->PageHeight);
+        created->CenterX = moved(created->CenterX, dx, w / 2, page.Document->PageWidth);
+        created->CenterY = moved(created->CenterY, dy, h / 2, page.Document->PageHeight);
     }
     TFBElement* element = page.Elementlist.Add(std::move(created));
     try {

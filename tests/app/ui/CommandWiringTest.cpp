@@ -5,6 +5,7 @@
 #include "base/RichTextFocus.h"
 #include "base/VQRegistry.h"
 #include "editor/Clipboard.h"
+#include "editor/EditController.h"
 #include "editor/ui/ZadoveroMainview.h"
 #include "i18n/Localizer.h"
 #include "model/DocumentTestUtil.h"
@@ -172,6 +173,29 @@ TEST_F(CommandWiring, DuplicateCopiesTheFreeElementBesideItInOneUndoStep)
         View().Select(nullptr);
         left->Elementlist.Delete(0);
     }
+}
+
+TEST_F(CommandWiring, OnATurnedPageTheCopyGoesWhereTheArrowKeysPoint)
+{
+    MakeBook();
+    TFBPage* left = Doc().LeftPage(1);
+    left->Seitenausrichtung = 1;
+    auto* original = AddElement<TFBClipartElement>(left, 60, 80, 20, 20);
+    View().Select(original);
+    Master.mnuBearbeitenDuplizierenClick();
+    ASSERT_EQ(left->Elementlist.Count(), 2);
+    const TFBElement* copy = left->Elementlist.Items(1);
+
+    // Five millimetres right and five down, as the screen shows the page.
+    View().Select(original);
+    TEditController& edit = View().Controller();
+    for (int i = 0; i < 5; ++i) {
+        edit.KeyDown(TEditKey::Right);
+        edit.KeyDown(TEditKey::Down);
+    }
+    EXPECT_NEAR(copy->CenterX, original->CenterX, 1e-4);
+    EXPECT_NEAR(copy->CenterY, original->CenterY, 1e-4);
+    EXPECT_NE(copy->CenterX, 60.0f);
 }
 
 TEST_F(CommandWiring, DuplicateLeavesFramesAndCalendarsAlone)
