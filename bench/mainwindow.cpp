@@ -115,22 +115,16 @@ BENCHMARK(BM_IdleCommandState)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double bare = reporter.Ms("BM_ExportBare");
-    const double menu = reporter.Ms("BM_ExportFromMenu");
-    if (bare > 0 && menu > 0)
-        std::printf("menu export / bare export: %.3f\n", menu / bare);
-    const double empty = reporter.Ms("BM_IdleEmptySlot");
-    const double idle = reporter.Ms("BM_IdleCommandState");
-    if (empty > 0 && idle > 0)
-        std::printf("idle update: %.2f us beside an empty slot's %.3f us\n", idle * 1000, empty * 1000);
-    Window().Master.reset();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks<QApplication>(argc, argv, [](const TRatioReporter& reporter) {
+        const double bare = reporter.Ms("BM_ExportBare");
+        const double menu = reporter.Ms("BM_ExportFromMenu");
+        if (bare > 0 && menu > 0)
+            std::printf("menu export / bare export: %.3f\n", menu / bare);
+        const double empty = reporter.Ms("BM_IdleEmptySlot");
+        const double idle = reporter.Ms("BM_IdleCommandState");
+        if (empty > 0 && idle > 0)
+            std::printf("idle update: %.3f us beside an empty slot's %.4f us\n", idle * 1000, empty * 1000);
+        // The window goes while the application still runs.
+        Window().Master.reset();
+    });
 }
