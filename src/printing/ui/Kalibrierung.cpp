@@ -1,5 +1,6 @@
 #include "printing/ui/Kalibrierung.h"
 
+#include "base/Prompts.h"
 #include "base/ui/Command.h"
 #include "printing/CalibrationSheet.h"
 #include "printing/PrinterSupport.h"
@@ -166,7 +167,7 @@ void TKalibrierung::PrintPass(int pass)
     texts.Druckerjustage = Tr(texts.Druckerjustage);
     texts.Hinweis1 = Tr(QStringLiteral("Hinweis1"));
     texts.Hinweis2 = Tr(QStringLiteral("Hinweis2"));
-    const QString title = QApplication::applicationDisplayName();
+    const QString title = ProgramTitle();
     PrintCalibrationPass(Support, pass, title, texts);
 }
 
