@@ -101,7 +101,7 @@ constexpr RuntimeKey kTableRuntimeKeys[] = {
     {"IDS_mbOK", "OK"},                {"IDS_mbCancel", "Abbrechen"},
     {"IDS_mbHelp", "&Hilfe"},          {"IDS_mbAbort", "&Abbrechen"},
     {"IDS_mbRetry", "&Wiederholen"},   {"IDS_mbIgnore", "&Ignorieren"},
-    {"IDS_mbAll", "&Alle"},            {"IDS_mbNoToAll", "&Alle Nein"},
+    {"IDS_mbAll", "&Alle"},            {"IDS_mbNoToAll", "Alle N&ein"},
     {"IDS_mbYesToAll", "A&lle Ja"},
 };
 

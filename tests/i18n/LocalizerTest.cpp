@@ -185,7 +185,7 @@ TEST_F(LocalizerTest, RuntimeTextsFollowTheLanguage)
 {
     // Until the first switch the runtime library speaks German.
     EXPECT_EQ(Loc.RuntimeText(QStringLiteral("IDS_mbYes")), QStringLiteral("&Ja"));
-    EXPECT_EQ(Loc.RuntimeText(QStringLiteral("IDS_mbNoToAll")), QStringLiteral("&Alle Nein"));
+    EXPECT_EQ(Loc.RuntimeText(QStringLiteral("IDS_mbNoToAll")), QStringLiteral("Alle N&ein"));
     EXPECT_EQ(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete).toString(QKeySequence::NativeText),
               QStringLiteral("Strg+Umsch+Entf"));
     Loc.SwitchLanguage(1);
