@@ -8,6 +8,7 @@
 #include "base/VQRegistry.h"
 #include "i18n/LanguageCheck.h"
 #include "i18n/Localizer.h"
+#include "storage/DataFile.h"
 #include "support/TestSupport.h"
 
 #include <QAbstractButton>
@@ -262,5 +263,34 @@ TEST(Languages, FirstStartFollowsTheLocale)
         loc.SetEnabledLanguages(0x21F);
         loc.SelectInitialLanguage();
         EXPECT_EQ(loc.CurrentLanguage, id);
+    }
+}
+
+TEST(Languages, ReadOnlyFileMessageIsShownTranslated)
+{
+    TTestServices env;
+    TLocalizer& loc = env.Services().Localizer();
+    RegisterProgramTexts(loc);
+    loc.SetEnabledLanguages(0x21F);
+    const QString name = env.TempPath(QStringLiteral("ro.tpb"));
+    {
+        QFile f(name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    // Only the permission bits say so: the tests may run as root.
+    ASSERT_TRUE(QFile::setPermissions(name, QFileDevice::ReadOwner));
+    const std::pair<int, const char*> cases[] = {
+        {0, "Die Datei ist schreibgeschützt"}, {1, "The file is read-only"},
+        {2, "Le fichier est en lecture seule"}, {3, "Il file è di sola lettura"},
+        {4, "El archivo es de solo lectura"}, {9, "Het bestand is alleen-lezen"},
+    };
+    for (const auto& [id, text] : cases) {
+        loc.SwitchLanguage(id);
+        try {
+            TDataFile f(name, TDataFile::Create);
+            ADD_FAILURE() << "a read-only file was opened for writing";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(text));
+        }
     }
 }
