@@ -18,9 +18,11 @@
 #include "browser/ui/FolderBrowser.h"
 #include "browser/ui/PageTemplateListview.h"
 #include "editor/Multicaster.h"
+#include "editor/ui/AutoFillDlg.h"
 #include "editor/ui/ClipboardPort.h"
 #include "editor/ui/SFormBild.h"
 #include "editor/ui/SFormFarbFlaeche.h"
+#include "editor/ui/SFormKalender.h"
 #include "editor/ui/SplitterGrip.h"
 #include "editor/ui/ZadoveroMainview.h"
 #include "imaging/ui/RetouchDialogRunner.h"
@@ -30,6 +32,7 @@
 #include "model/ZadoveroDocument.h"
 #include "model/ZadoveroDocumentHelper.h"
 #include "model/ui/ColorPrompt.h"
+#include "printing/ui/PrintCommands.h"
 #include "storage/DataFile.h"
 
 #include <QAbstractEventDispatcher>
@@ -116,6 +119,20 @@ TMaster::TMaster(QWidget* parent)
     UpdateTitle();
     CreateMainView();
     CreateBrowserTabs();
+    // Filling the product from a set of photos: the edit menu and the
+    // picture browser's menu; the page strip's menu calls RunAutoFill too.
+    auto* mnuAutomatischFuellen = new QAction(QStringLiteral("Automatisch füllen..."), this);
+    mnuAutomatischFuellen->setObjectName(QStringLiteral("mnuAutomatischFuellen"));
+    mnuBearbeiten->addAction(mnuAutomatischFuellen);
+    const auto autoFill = [this](const QStringList& files, const QString& folder) {
+        RunCommand([&] { RunAutoFill(this, *FDocument, *FMainView, FMulticaster.get(), files, folder); });
+    };
+    connect(mnuAutomatischFuellen, &QAction::triggered, this, [this, autoFill] {
+        QStringList files;
+        PictureBrowser->List()->SelectedFiles(files);
+        autoFill(files, PictureBrowser->List()->Folder());
+    });
+    connect(PictureBrowser->List(), &TThumbnailListview::AutoFillRequested, this, autoFill);
     ConnectProjectCommands();
     UpdatePageLabel();
     UpdateTools();
@@ -205,8 +222,6 @@ void TMaster::CreateToolbar()
                              QStyle::SP_TitleBarShadeButton);
     BtnBilderschatten->setCheckable(true);
     row->addStretch(1);
-    // Printing comes with its own subsystem.
-    BtnAlbumDrucken->setEnabled(false);
 }
 
 void TMaster::CreateAreas()
@@ -414,9 +429,14 @@ void TMaster::CreateMenus()
         });
     });
 
-    // Their commands come with the editing view and printing.
-    for (QAction* a : {mnuDrucken, mnuDruckereinrichtung, mnuBearbeitenDuplizieren})
-        a->setEnabled(false);
+    // Its command comes with the editing view.
+    mnuBearbeitenDuplizieren->setEnabled(false);
+    // Printing: one print engine per command, its windows in printing/ui.
+    const auto print = [this] { RunCommand([this] { RunPrintCommand(this, *FDocument); }); };
+    connect(mnuDrucken, &QAction::triggered, this, print);
+    connect(BtnAlbumDrucken, &QToolButton::clicked, this, print);
+    connect(mnuDruckereinrichtung, &QAction::triggered, this,
+            [this] { RunCommand([this] { RunPrinterSetup(this); }); });
 }
 
 void TMaster::RegisterTexts()
@@ -659,13 +679,15 @@ TFilterRunner PictureFilterRunner()
 
 void TMaster::CreatePanels()
 {
-    enum { tabBild = 2, tabFarbflaeche = 3 };
+    enum { tabBild = 2, tabFarbflaeche = 3, tabKalender = 4 };
     SFormBild = new TSFormBild(FMulticaster.get(), pagecontrolBottom->widget(tabBild));
     SFormFarbFlaeche = new TSFormFarbFlaeche(FMulticaster.get(), pagecontrolBottom->widget(tabFarbflaeche));
+    SFormKalender = new TSFormKalender(FMulticaster.get(), pagecontrolBottom->widget(tabKalender));
     // A panel left on a frame the user moved away from must not change it.
     const auto selection = [this]() -> const TFBElement* { return FMainView ? FMainView->Selection() : nullptr; };
     SFormBild->SetSelectionQuery(selection);
     SFormFarbFlaeche->SetSelectionQuery(selection);
+    SFormKalender->SetSelectionQuery(selection);
     SFormBild->SetFilterRunner(PictureFilterRunner());
 }
 
@@ -766,6 +788,12 @@ void TMaster::OnElementChanged(const void* sender, TFBElement* element, TFBPage*
         SFormBild->ElementChanged(page, element);
     if (SFormFarbFlaeche && sender != SFormFarbFlaeche)
         SFormFarbFlaeche->ElementChanged(page, element);
+    if (SFormKalender && sender != SFormKalender)
+        SFormKalender->ElementChanged(page, element);
+    // A calendar's page is named after its month, which the calendar
+    // panel moves.
+    if (dynamic_cast<const TFBKalenderElement*>(element))
+        UpdatePageLabel();
 }
 
 void TMaster::OnViewChanged(const void* sender, int viewIndex)
@@ -857,6 +885,8 @@ void TMaster::BeforeStructureChange()
         SFormBild->SetElement(nullptr);
     if (SFormFarbFlaeche)
         SFormFarbFlaeche->SetElement(nullptr);
+    if (SFormKalender)
+        SFormKalender->SetElement(nullptr);
 }
 
 void TMaster::RefreshAfterShadowChange()
@@ -895,6 +925,7 @@ void TMaster::UpdateTools()
             SFormBild->SetElement(static_cast<TFBPictureElement*>(element));
         else if (tab == tabFarbflaeche)
             SFormFarbFlaeche->SetElement(element);
+        SFormKalender->SetElement(tab == tabKalender ? static_cast<TFBKalenderElement*>(element) : nullptr);
     }
 
     BtnEntfernen->setEnabled(FMainView && FMainView->Controller().CanDelete());

@@ -32,6 +32,7 @@ class TFBPage;
 class TMulticaster;
 class TSFormBild;
 class TSFormFarbFlaeche;
+class TSFormKalender;
 class TWindowInfoOutput;
 
 // The main window: tool bar, title panel, the left tabs, the spread view
@@ -237,10 +238,11 @@ private:
     // The folders of both trees and the custom colours, kept for the next
     // start.
     void SaveBrowserState();
-    // The element panels on the "Bild" and "Farbfläche" tabs.
+    // The element panels on the "Bild", "Farbfläche" and "Kalender" tabs.
     void CreatePanels();
     TSFormBild* SFormBild = nullptr;
     TSFormFarbFlaeche* SFormFarbFlaeche = nullptr;
+    TSFormKalender* SFormKalender = nullptr;
 
     std::unique_ptr<TFBDocument> FDocument;
     std::unique_ptr<TMulticaster> FMulticaster;
