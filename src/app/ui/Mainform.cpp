@@ -164,6 +164,9 @@ TMaster::TMaster(QWidget* parent)
     InstallRetouchDialogRunner(this);
     LoadCustomColors(QStringLiteral("CustomColors"));
 
+    // The title names the project, the label the page: both come from code.
+    MarkFilledByCode(this);
+    MarkFilledByCode(lblSeitenzahl);
     InitLocalizer();
     TLocalizer& loc = Localizer();
     loc.SetEnabledLanguages((1u << 0) | (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4) | (1u << 9));

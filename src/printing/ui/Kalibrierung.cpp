@@ -147,6 +147,9 @@ TKalibrierung::TKalibrierung(QWidget* parent, TPrinterSupport& support)
     Panels->setMinimumWidth(420);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Panels);
+    // What to set on the printer depends on the printer.
+    for (const char* name : {"lblHinweisNormal", "lblHinweisRandlos"})
+        MarkFilledByCode(findChild<QLabel*>(QString::fromLatin1(name)));
     InitLocalizer();
     ShowSteps();
     adjustSize();
