@@ -37,6 +37,7 @@ const QSet<QString>& SharedWords()
         QStringLiteral("Clipart"), QStringLiteral("Zoom"), QStringLiteral("Gamma"), QStringLiteral("Filter"),
         QStringLiteral("Filters"), QStringLiteral("Information"), QStringLiteral("Info"),
         QStringLiteral("Newsletter"), QStringLiteral("Region:"), QStringLiteral("Printer:"),
+        QStringLiteral("Printer"), QStringLiteral("Name:"),
         QStringLiteral("Help"), QStringLiteral("Manual"), QStringLiteral("Error"), QStringLiteral("Texture"),
         QStringLiteral("Confirmation"), QStringLiteral("Orientation"), QStringLiteral("Contrast"),
         QStringLiteral("Pages"), QStringLiteral("Page"), QStringLiteral("Date"), QStringLiteral("Datum"),

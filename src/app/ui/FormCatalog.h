@@ -7,13 +7,15 @@
 #include <memory>
 #include <vector>
 
+class IPrintDialogs;
 class TFBDocument;
 class TKalenderTageListe;
 class TMulticaster;
 class TPrinterSupport;
 
 // What the windows are opened on when they are opened only to be looked
-// at: no printer, empty lists, a page of their own.
+// at: no printer, empty lists, a page of their own, a book of a few pages
+// and a calendar, print dialogs that are never run.
 struct TFormStandIns {
     TFormStandIns();
     ~TFormStandIns();
@@ -25,6 +27,10 @@ struct TFormStandIns {
     std::unique_ptr<TKalenderTageListe> Geburtstage;
     std::unique_ptr<TMulticaster> Caster;
     std::unique_ptr<QWidget> Page;
+    std::unique_ptr<TFBDocument> Book;
+    std::unique_ptr<TFBDocument> Calendar;
+    std::vector<bool> Sheets;
+    std::unique_ptr<IPrintDialogs> PrintDialogs;
 };
 
 // Every window of the program that translates itself. The language checks

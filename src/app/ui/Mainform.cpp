@@ -359,7 +359,7 @@ void TMaster::CreateMenus()
     mnuDateiSpeichern = action(mnuDatei, "mnuDateiSpeichern", "&Speichern", QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuDateiSpeichernUnter = action(mnuDatei, "mnuDateiSpeichernUnter", "Speichern &unter...");
     mnuDatei->addSeparator();
-    mnuSeitenAlsBilder = action(mnuDatei, "mnuSeitenAlsBilder", "Seiten als &Bilder exportieren...");
+    mnuSeitenAlsBilder = action(mnuDatei, "mnuSeitenAlsBilder", "Seiten als B&ilder exportieren...");
     mnuAlsPdf = action(mnuDatei, "mnuAlsPdf", "Als &PDF exportieren...");
     mnuDatei->addSeparator();
     mnuDrucken = action(mnuDatei, "mnuDrucken", "&Drucken...", QKeySequence(Qt::CTRL | Qt::Key_P));
@@ -488,8 +488,9 @@ void TMaster::UpdateTitle()
 
 void TMaster::UpdateTitlePanel()
 {
+    // A document before the wizard has no product to look up.
     const QString& name = FDocument->Dokumentname;
-    panTitel->setText(Localizer().Lookup(QStringLiteral("Quarn"), name, name));
+    panTitel->setText(name.isEmpty() ? QString() : Localizer().Lookup(QStringLiteral("Quarn"), name, name));
 }
 
 void TMaster::SetProjectDialogs(std::unique_ptr<IProjectDialogs> dialogs)
@@ -998,7 +999,8 @@ void TMaster::UpdateTools()
             SFormBild->SetElement(static_cast<TFBPictureElement*>(element));
         else if (tab == int(TPropertyTab::Farbflaeche))
             SFormFarbFlaeche->SetElement(element);
-        SFormKalender->SetElement(tab == tabKalender ? static_cast<TFBKalenderElement*>(element) : nullptr);
+        SFormKalender->SetElement(tab == int(TPropertyTab::Kalender) ? static_cast<TFBKalenderElement*>(element)
+                                                                     : nullptr);
     }
     ApplyCommandState();
 }

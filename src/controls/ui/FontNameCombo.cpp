@@ -1,5 +1,7 @@
 #include "controls/ui/FontNameCombo.h"
 
+#include "i18n/ui/LocalizerForm.h"
+
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -28,6 +30,7 @@ TFontNameCombo::TFontNameCombo(QWidget* parent) : QComboBox(parent)
     setInsertPolicy(QComboBox::NoInsert);
     setMaxVisibleItems(20);
     addItems(InstalledFamilies());
+    MarkItemsFilledByCode(this);
     setCurrentIndex(-1);
     connect(this, &QComboBox::activated, this, [this](int index) {
         if (FSetting || index < 0)

@@ -49,6 +49,7 @@ TSFormKalender::TSFormKalender(TMulticaster* caster, QWidget* page)
     lblErsterMonat = label("lblErsterMonat", "Erster Monat:");
     cbMonat = new QComboBox(this);
     cbMonat->setObjectName(QStringLiteral("cbMonat"));
+    MarkItemsFilledByCode(cbMonat);
     lblErsterMonat->setBuddy(cbMonat);
     BtnFeiertageGeburtstage = button("BtnFeiertageGeburtstage", "Feiertage und Geburtstage");
     BtnFeiertageGeburtstage->setVisible(true);

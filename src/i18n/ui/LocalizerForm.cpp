@@ -26,6 +26,7 @@ namespace {
 
 const char* const kFormMarker = "_lumarboForm";
 const char* const kFilledByCode = "_lumarboFilledByCode";
+const char* const kItemsFilledByCode = "_lumarboItemsFilledByCode";
 
 // The tool tip Qt makes up for an action that has none: its text without
 // access keys and a trailing ellipsis.
@@ -206,7 +207,8 @@ void TranslateOne(QObject* obj, bool isForm, const QString& section, TLocalizer&
     if (obj->property(kFilledByCode).toBool())
         return;
     const QString name = obj->objectName();
-    for (const ListProp& lp : ListPropertiesOf(obj)) {
+    const bool codeFillsItems = obj->property(kItemsFilledByCode).toBool();
+    for (const ListProp& lp : codeFillsItems ? std::vector<ListProp>() : ListPropertiesOf(obj)) {
         const QString prefix = name + QLatin1Char('.') + lp.Name;
         if (loc.ResWriteMode) {
             const QStringList lines = lp.Get();
@@ -255,6 +257,11 @@ void Walk(QObject* obj, bool isRoot, const QString& section, TLocalizer& loc)
 void MarkFilledByCode(QObject* object)
 {
     object->setProperty(kFilledByCode, true);
+}
+
+void MarkItemsFilledByCode(QObject* object)
+{
+    object->setProperty(kItemsFilledByCode, true);
 }
 
 void TranslateObjectTree(QObject* root, const QString& section, TLocalizer& localizer)

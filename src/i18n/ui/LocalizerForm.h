@@ -50,6 +50,9 @@ private:
 // of printer papers): it is neither collected nor translated by name, so a
 // language switch cannot overwrite what the code put there.
 void MarkFilledByCode(QObject* object);
+// For a list whose lines the code fills (month names, installed fonts)
+// while its hint still comes from the table: only the lines are left alone.
+void MarkItemsFilledByCode(QObject* object);
 
 // Translates (or, in collection mode, collects) the named objects below
 // root in the given section. Objects that are windows of their own are left

@@ -99,6 +99,7 @@ TVQDruckDlg::TVQDruckDlg(QWidget* parent, TPrinterSupport& support, IPrintDialog
     gbInfo = Named(new QGroupBox(QStringLiteral("Hinweis"), this), "gbInfo", QRect());
     meInfo = Named(new QPlainTextEdit(gbInfo), "meInfo", QRect(10, 20, 473, 72));
     meInfo->setReadOnly(true);
+    MarkFilledByCode(meInfo); // the product's hint
     meInfo->clear();
     QFont bold = meInfo->font();
     bold.setBold(true);

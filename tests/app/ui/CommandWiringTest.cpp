@@ -213,7 +213,9 @@ TEST_F(CommandWiring, DuplicateLeavesFramesAndCalendarsAlone)
 
 TEST_F(CommandWiring, AFailedLanguageSwitchKeepsTheCheckedItemAndStoresNothing)
 {
-    // French has no table here: the switch is refused with a message.
+    // Without the French table the switch is refused with a message.
+    const auto shipped = Localizer().TableSource;
+    Localizer().TableSource = [shipped](int id, QByteArray* bytes) { return id != 2 && shipped(id, bytes); };
     Master.ChooseLanguage(2);
     EXPECT_EQ(Localizer().CurrentLanguage, 0);
     EXPECT_EQ(Env.Prompts().Questions.size(), 1u);

@@ -162,3 +162,39 @@ TEST_F(LocalizerFormTest, CollectionModeWritesTheDesignTexts)
     EXPECT_EQ(written.ReadString(s, QStringLiteral("Zeile#1"), QString()), QStringLiteral("a#13##10#b"));
     Loc.ResWriteMode = false;
 }
+
+// Lines the code fills (month names, installed fonts) are neither collected
+// nor overwritten by table lines; the hint of the same list is translated.
+TEST_F(LocalizerFormTest, ListsWhoseLinesTheCodeFillsKeepThemButTranslateTheirHint)
+{
+    class TMonthDlg : public QDialog, public TLocalizerForm {
+    public:
+        QComboBox* cbMonat;
+        TMonthDlg()
+            : TLocalizerForm(this, QStringLiteral("TMonthDlg"))
+        {
+            cbMonat = new QComboBox(this);
+            cbMonat->setObjectName(QStringLiteral("cbMonat"));
+            cbMonat->addItems({QStringLiteral("Januar"), QStringLiteral("Februar")});
+            cbMonat->setToolTip(QStringLiteral("Erster Monat"));
+            MarkItemsFilledByCode(cbMonat);
+            InitLocalizer();
+        }
+    };
+    UseEnglish(QStringLiteral("[TMonthDlg]\r\ncbMonat.Items0=stale\r\ncbMonat.Hint=First month\r\n"));
+    const QString s = QStringLiteral("TMonthDlg");
+    Loc.ResWriteMode = true;
+    {
+        TMonthDlg collected;
+    }
+    Loc.ResWriteMode = false;
+    EXPECT_EQ(Loc.LanguageTable.ReadString(s, QStringLiteral("cbMonat.Items0"), QStringLiteral("-")),
+              QStringLiteral("-"));
+    EXPECT_EQ(Loc.LanguageTable.ReadString(s, QStringLiteral("cbMonat.Hint"), QString()),
+              QStringLiteral("Erster Monat"));
+
+    TMonthDlg dlg;
+    Loc.SwitchLanguage(1);
+    EXPECT_EQ(dlg.cbMonat->itemText(0), QStringLiteral("Januar"));
+    EXPECT_EQ(dlg.cbMonat->toolTip(), QStringLiteral("First month"));
+}
