@@ -998,7 +998,7 @@ void TMaster::UpdateTools()
             SFormBild->SetElement(static_cast<TFBPictureElement*>(element));
         else if (tab == int(TPropertyTab::Farbflaeche))
             SFormFarbFlaeche->SetElement(element);
-        SFormKalender->SetElement(tab == tabKalender ? static_cast<TFBKalenderElement*>(element) : nullptr);
+        SFormKalender->SetElement(tab == int(TPropertyTab::Kalender) ? static_cast<TFBKalenderElement*>(element) : nullptr);
     }
     ApplyCommandState();
 }
