@@ -121,7 +121,8 @@ public:
 
     // The last paragraph has no end of its own; it takes the format of the
     // text before it for its empty-line height.
-    void Finish(const TRTFFont& current) { EndBlock(LastFont ? *LastFont : current); }
+    // Nothing read leaves the editor's own default for typing.
+    void Finish() { EndBlock(LastFont); }
 
 private:
     QTextCharFormat Format(const TRTFFont& font) const
@@ -131,12 +132,13 @@ private:
         return format;
     }
 
-    void EndBlock(const TRTFFont& font)
+    void EndBlock(const std::optional<TRTFFont>& font)
     {
         QTextBlockFormat block = Cursor.blockFormat();
         block.setAlignment(ToQt(Current));
         Cursor.setBlockFormat(block);
-        Cursor.setBlockCharFormat(Format(font));
+        if (font)
+            Cursor.setBlockCharFormat(Format(*font));
     }
 
     QTextCursor Cursor;
@@ -221,7 +223,7 @@ void AppendText(QByteArray& out, const QString& text, const TEncoder& encoder, b
 
 class TWriter {
 public:
-    explicit TWriter(const QTextDocument& document) : Document(document), Fallback(document.defaultFont())
+    explicit TWriter(const QTextDocument& document) : Document(document), Fallback(FontOf(document.defaultFont()))
     {
     }
 
@@ -346,7 +348,7 @@ private:
     }
 
     const QTextDocument& Document;
-    const QFont Fallback;
+    const TRTFFont Fallback;
     QByteArray Body;
     std::vector<std::pair<QString, int>> Fonts;
     std::map<std::pair<QString, int>, int> FontIndex;
@@ -375,37 +377,55 @@ void ApplyFont(QTextCharFormat& format, const TRTFFont& font, const TDisplayColo
     format.setProperty(kCharset, int(font.Charset));
 }
 
-TRTFFont StoredFont(const QTextCharFormat& format, const QFont& fallback)
+TRTFFont FontOf(const QFont& qfont)
 {
     TRTFFont font;
+    font.Name = qfont.family();
+    font.Size = qfont.pointSize() > 0 ? qfont.pointSize() : 12;
+    font.Style.setFlag(TRTFFontStyle::Bold, qfont.weight() > QFont::Medium);
+    font.Style.setFlag(TRTFFontStyle::Italic, qfont.italic());
+    font.Style.setFlag(TRTFFontStyle::Underline, qfont.underline());
+    font.Style.setFlag(TRTFFontStyle::StrikeOut, qfont.strikeOut());
+    font.Color = clBlack;
+    font.Charset = 0;
+    return font;
+}
+
+TRTFFont StoredFont(const QTextCharFormat& format, const QFont& fallback)
+{
+    return StoredFont(format, FontOf(fallback));
+}
+
+TRTFFont StoredFont(const QTextCharFormat& format, const TRTFFont& fallback)
+{
+    TRTFFont font = fallback;
     const QStringList families = format.fontFamilies().toStringList();
     if (!families.isEmpty())
         font.Name = families.front();
     else if (format.hasProperty(QTextFormat::FontFamily))
         font.Name = format.stringProperty(QTextFormat::FontFamily);
-    else
-        font.Name = fallback.family();
 
     if (format.hasProperty(kSize))
         font.Size = format.intProperty(kSize);
     else if (format.hasProperty(QTextFormat::FontPointSize))
         font.Size = RoundHalfEven(format.fontPointSize());
-    else
-        font.Size = fallback.pointSize() > 0 ? fallback.pointSize() : 12;
 
-    font.Style.setFlag(TRTFFontStyle::Bold, format.fontWeight() > QFont::Medium);
-    font.Style.setFlag(TRTFFontStyle::Italic, format.fontItalic());
-    font.Style.setFlag(TRTFFontStyle::Underline, format.fontUnderline());
-    font.Style.setFlag(TRTFFontStyle::StrikeOut, format.fontStrikeOut());
+    if (format.hasProperty(QTextFormat::FontWeight))
+        font.Style.setFlag(TRTFFontStyle::Bold, format.fontWeight() > QFont::Medium);
+    if (format.hasProperty(QTextFormat::FontItalic))
+        font.Style.setFlag(TRTFFontStyle::Italic, format.fontItalic());
+    if (format.hasProperty(QTextFormat::FontUnderline) || format.hasProperty(QTextFormat::TextUnderlineStyle))
+        font.Style.setFlag(TRTFFontStyle::Underline, format.fontUnderline());
+    if (format.hasProperty(QTextFormat::FontStrikeOut))
+        font.Style.setFlag(TRTFFontStyle::StrikeOut, format.fontStrikeOut());
 
     if (format.hasProperty(kColor))
         font.Color = TColor(format.property(kColor).toULongLong());
     else if (format.foreground().style() != Qt::NoBrush)
-        font.Color = FromQColor(format.foreground().color());
-    else
-        font.Color = clBlack;
+        font.Color = FromQColor(format.foreground().color()) & 0xFFFFFF;
 
-    font.Charset = format.hasProperty(kCharset) ? std::uint8_t(format.intProperty(kCharset)) : 0;
+    if (format.hasProperty(kCharset))
+        font.Charset = std::uint8_t(format.intProperty(kCharset));
     return font;
 }
 
@@ -434,7 +454,7 @@ bool ReadRTF(const QByteArray& rtf, QTextDocument& document, const TDisplayColor
         parsed = false;
     }
     reader.Finish();
-    sink.Finish(reader.CurrentFont());
+    sink.Finish();
     document.setUndoRedoEnabled(undo);
     return parsed;
 }

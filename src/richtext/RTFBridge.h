@@ -39,9 +39,13 @@ int DisplaySize(int size);
 
 // Puts the run format into a char format, stored values and their display.
 void ApplyFont(QTextCharFormat& format, const TRTFFont& font, const TDisplayColor& display = {});
-// The run format a char format stands for; what the format lacks comes
-// from fallback (the document's default font, black, character set 0).
+// The run format a char format stands for; what the format does not set
+// comes from fallback.
+TRTFFont StoredFont(const QTextCharFormat& format, const TRTFFont& fallback);
+// With a QFont (a document's default font) as the fallback, black and in
+// character set 0.
 TRTFFont StoredFont(const QTextCharFormat& format, const QFont& fallback);
+TRTFFont FontOf(const QFont& font);
 
 // Removes the properties that tie a format to a field or a stand-in, so
 // that text typed after them is plain text.

@@ -20,6 +20,7 @@
 #include "editor/Multicaster.h"
 #include "editor/ui/ClipboardPort.h"
 #include "editor/ui/SFormBild.h"
+#include "editor/ui/SFormDlgRTFText.h"
 #include "editor/ui/SFormFarbFlaeche.h"
 #include "editor/ui/SplitterGrip.h"
 #include "editor/ui/ZadoveroMainview.h"
@@ -656,7 +657,8 @@ TFilterRunner PictureFilterRunner()
 
 void TMaster::CreatePanels()
 {
-    enum { tabBild = 2, tabFarbflaeche = 3 };
+    enum { tabText = 1, tabBild = 2, tabFarbflaeche = 3 };
+    SFormText = new TSFormDlgRTFText(FMulticaster.get(), pagecontrolBottom->widget(tabText));
     SFormBild = new TSFormBild(FMulticaster.get(), pagecontrolBottom->widget(tabBild));
     SFormFarbFlaeche = new TSFormFarbFlaeche(FMulticaster.get(), pagecontrolBottom->widget(tabFarbflaeche));
     // A panel left on a frame the user moved away from must not change it.
@@ -763,6 +765,8 @@ void TMaster::OnElementChanged(const void* sender, TFBElement* element, TFBPage*
         SFormBild->ElementChanged(page, element);
     if (SFormFarbFlaeche && sender != SFormFarbFlaeche)
         SFormFarbFlaeche->ElementChanged(page, element);
+    if (SFormText && sender != SFormText)
+        SFormText->ElementChanged(page, element);
 }
 
 void TMaster::OnViewChanged(const void* sender, int viewIndex)
@@ -790,6 +794,9 @@ void TMaster::OnPagesChanged(const void* sender)
 
 void TMaster::BtnRueckgaengigClick()
 {
+    // While the user types, undo takes back typing.
+    if (SFormText && SFormText->UndoInEditor())
+        return;
     StepHistory(false);
 }
 
@@ -854,6 +861,8 @@ void TMaster::BeforeStructureChange()
         SFormBild->SetElement(nullptr);
     if (SFormFarbFlaeche)
         SFormFarbFlaeche->SetElement(nullptr);
+    if (SFormText)
+        SFormText->SetElement(nullptr);
 }
 
 void TMaster::RefreshAfterShadowChange()
@@ -892,6 +901,11 @@ void TMaster::UpdateTools()
             SFormBild->SetElement(static_cast<TFBPictureElement*>(element));
         else if (tab == tabFarbflaeche)
             SFormFarbFlaeche->SetElement(element);
+    }
+    if (SFormText) {
+        auto* text = tab == tabText ? static_cast<TFBTextElement*>(FMainView->Selection()) : nullptr;
+        if (text != SFormText->Element() || !text)
+            SFormText->SetElement(text, text && FMainView->Controller().TakeFreshText(text));
     }
 
     BtnEntfernen->setEnabled(FMainView && FMainView->Controller().CanDelete());
