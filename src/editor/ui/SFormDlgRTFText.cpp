@@ -322,8 +322,8 @@ TSFormDlgRTFText::TSFormDlgRTFText(TMulticaster* caster, QWidget* page)
         connect(b, &QToolButton::clicked, this, [this, b] { RunCommand([this, b] { ToggleStyle(b); }); });
     connect(BtnSchatten, &QToolButton::clicked, this,
             [this](bool on) { RunCommand([this, on] { SetShadow(on); }); });
-    connect(horz, &QButtonGroup::idClicked, this, [this](int id) { RunCommand([this, id] { SetHorzAlign(id); }); });
-    connect(vert, &QButtonGroup::idClicked, this, [this](int id) { RunCommand([this, id] { SetVertAlign(id); }); });
+    connect(horz, &QButtonGroup::idClicked, this, [this](int id) { RunCommand([this, id] { SetBoxAlign(true, id); }); });
+    connect(vert, &QButtonGroup::idClicked, this, [this](int id) { RunCommand([this, id] { SetBoxAlign(false, id); }); });
 
     SetElement(nullptr);
     FinishCreation();
@@ -560,22 +560,15 @@ void TSFormDlgRTFText::SetShadow(bool on)
     Report();
 }
 
-void TSFormDlgRTFText::SetHorzAlign(int value)
+void TSFormDlgRTFText::SetBoxAlign(bool horizontal, int value)
 {
     TFBTextElement* element = LiveElement();
-    if (FBusy || !element || element->HorzAlign() == value)
+    if (FBusy || !element || (horizontal ? element->HorzAlign() : element->VertAlign()) == value)
         return;
     GetUndoManager().AddElementSizePos(*element);
-    element->SetHorzAlign(std::uint8_t(value));
-    Report();
-}
-
-void TSFormDlgRTFText::SetVertAlign(int value)
-{
-    TFBTextElement* element = LiveElement();
-    if (FBusy || !element || element->VertAlign() == value)
-        return;
-    GetUndoManager().AddElementSizePos(*element);
-    element->SetVertAlign(std::uint8_t(value));
+    if (horizontal)
+        element->SetHorzAlign(std::uint8_t(value));
+    else
+        element->SetVertAlign(std::uint8_t(value));
     Report();
 }

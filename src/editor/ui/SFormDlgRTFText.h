@@ -97,8 +97,8 @@ private:
     void ChooseColor(TColor color);
     void ToggleStyle(QToolButton* button);
     void SetShadow(bool on);
-    void SetHorzAlign(int value);
-    void SetVertAlign(int value);
+    // "HorzAlign" 0..3 or "VertAlign" 0..2 of the text in its box.
+    void SetBoxAlign(bool horizontal, int value);
     void MergeFormat(const QTextCharFormat& format);
 
     TMulticaster* FCaster;
