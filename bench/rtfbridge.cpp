@@ -88,6 +88,7 @@ TSetup& Setup()
 void BM_Keystroke_WriteSetRTFRepaint(benchmark::State& state)
 {
     TSetup& s = Setup();
+    s.Element->SetHasShadow(state.range(0) != 0);
     QTextCursor cursor(s.Doc.get());
     bool add = true;
     for (auto _ : state) {
@@ -120,6 +121,7 @@ void BM_QTextDocument_ToHtml(benchmark::State& state)
 void BM_ElementRepaint(benchmark::State& state)
 {
     TSetup& s = Setup();
+    s.Element->SetHasShadow(state.range(0) != 0);
     s.Element->SetRTF(QString::fromLatin1(s.Rtf));
     for (auto _ : state)
         s.Repaint();
@@ -143,10 +145,10 @@ void BM_QTextDocument_SetHtml(benchmark::State& state)
 
 } // namespace
 
-BENCHMARK(BM_Keystroke_WriteSetRTFRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Keystroke_WriteSetRTFRepaint)->ArgName("shadow")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteRTF)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextDocument_ToHtml)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ElementRepaint)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ElementRepaint)->ArgName("shadow")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadRTF)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTextDocument_SetHtml)->Unit(benchmark::kMillisecond);
 
@@ -157,6 +159,7 @@ int main(int argc, char** argv)
             std::printf("writer / toHtml: %.2f\n", r.Ms("BM_WriteRTF") / r.Ms("BM_QTextDocument_ToHtml"));
         if (r.Ms("BM_QTextDocument_SetHtml") > 0)
             std::printf("ReadRTF / setHtml: %.2f\n", r.Ms("BM_ReadRTF") / r.Ms("BM_QTextDocument_SetHtml"));
-        std::printf("keystroke: %.2f ms of a 16.7 ms frame\n", r.Ms("BM_Keystroke_WriteSetRTFRepaint"));
+        std::printf("keystroke (last shadow setting): %.2f ms of a 16.7 ms frame\n",
+                    r.Ms("BM_Keystroke_WriteSetRTFRepaint"));
     });
 }
