@@ -638,6 +638,9 @@ void TRTFTokenReader::SetText(const QByteArray& rtf)
         throw;
     }
     Reader.Finish();
-    while (!FTokens.empty() && FTokens.back().Kind == TRTFTokenKind::ParagraphEnd)
+    // Alignments after the last text draw nothing, and a closing \pard must
+    // not keep the paragraph ends before it from being dropped.
+    while (!FTokens.empty() && (FTokens.back().Kind == TRTFTokenKind::ParagraphEnd ||
+                                FTokens.back().Kind == TRTFTokenKind::Alignment))
         FTokens.pop_back();
 }

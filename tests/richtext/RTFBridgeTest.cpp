@@ -50,6 +50,7 @@ const TRoundTripCase kRoundTrips[] = {
     {"PictureAndIgnorable", HEAD R"({\*\generator x}{\pict\pngblip 0011}a{\*\shppict b}c})"},
     {"MissingFont", R"({\rtf1{\fonttbl{\f3\fcharset0 Nirgendwo Grotesk;}}\f9 weg \f3 da})"},
     {"TrailingParagraphEnds", HEAD R"(Ende\par\par\par})"},
+    {"TrailingParagraphEndsThenPard", HEAD R"(\pard\qc Ende\par\pard{\xe weg}\pard})"},
     {"ControlCharactersAndSeparators", HEAD R"(a\'0ab\'01 c\u8232?d\u8233?e\u-1072?f})"},
     {"LoneSurrogates", HEAD R"(a\u-10179?b \u-8704?})"},
     {"UnassignedByte", R"({\rtf1{\fonttbl{\f0\fcharset204 X;}}\f0 \'98\'a0})"},
