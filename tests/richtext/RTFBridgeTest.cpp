@@ -45,6 +45,7 @@ const TRoundTripCase kRoundTrips[] = {
     {"SpaceAndDigitAfterControlWord", HEAD R"(\f0\fs24  x\fs20 5\b 1})"},
     {"Tab", HEAD R"(\f0 a\tab b})"},
     {"EmptyParagraphsWithOwnSize", HEAD R"(\f0\fs20 a\par\fs72\par\fs8\par b})"},
+    {"AlignmentInsideAWord", HEAD R"(\pard\qc ab\qr cd\par})"},
     {"CentredThenPard", HEAD R"(\pard\qc Mitte\par Auch\par\pard links\par\qr\qj block})"},
     {"Field", HEAD R"(Seite {\field{\*\fldinst PAGE}{\fldrslt 3}} von {\b{\field{\*\fldinst NUMPAGES}}}})"},
     {"PictureAndIgnorable", HEAD R"({\*\generator x}{\pict\pngblip 0011}a{\*\shppict b}c})"},
