@@ -85,6 +85,7 @@ public:
     void Text(const QString& text, const TRTFFont& font) override
     {
         LastFont = font;
+        AlignedAfterEnd = false;
         QTextCharFormat format = Format(font);
         qsizetype start = 0;
         for (qsizetype i = 0; i < text.size(); ++i) {
@@ -104,15 +105,21 @@ public:
     void ParagraphEnd(const TRTFFont& font) override
     {
         LastFont = font;
+        AlignedAfterEnd = false;
         EndBlock(font);
         Cursor.insertBlock();
     }
 
-    void Alignment(TRTFAlignment alignment) override { Current = alignment; }
+    void Alignment(TRTFAlignment alignment) override
+    {
+        Current = alignment;
+        AlignedAfterEnd = true;
+    }
 
     void Field(const QString& instruction, const TRTFFont& font) override
     {
         LastFont = font;
+        AlignedAfterEnd = false;
         QTextCharFormat format = Format(font);
         format.setProperty(kFieldInstruction, instruction);
         format.setProperty(kFieldSerial, ++FieldSerial);
@@ -122,7 +129,15 @@ public:
     // The last paragraph has no end of its own; it takes the format of the
     // text before it for its empty-line height.
     // Nothing read leaves the editor's own default for typing.
-    void Finish() { EndBlock(LastFont); }
+    void Finish()
+    {
+        EndBlock(LastFont);
+        if (AlignedAfterEnd && Cursor.block().length() <= 1 && Cursor.block().previous().isValid()) {
+            QTextBlockFormat block = Cursor.blockFormat();
+            block.setProperty(kTrailingAlignment, true);
+            Cursor.setBlockFormat(block);
+        }
+    }
 
 private:
     QTextCharFormat Format(const TRTFFont& font) const
@@ -146,6 +161,7 @@ private:
     TRTFAlignment Current = TRTFAlignment::Left;
     int FieldSerial = 0;
     std::optional<TRTFFont> LastFont;
+    bool AlignedAfterEnd = false;
 };
 
 // The inverse of a code page's upper half. A character that several bytes
@@ -240,7 +256,8 @@ public:
         }
         for (QTextBlock block = Document.begin(); block.isValid(); block = block.next()) {
             const bool last = !block.next().isValid();
-            if (block.blockNumber() <= lastFilled) {
+            if (block.blockNumber() <= lastFilled ||
+                (last && block.blockFormat().boolProperty(kTrailingAlignment))) {
                 Body += "\\pard";
                 Body += AlignmentWord(block.blockFormat().alignment());
                 for (auto it = block.begin(); !it.atEnd(); ++it)

@@ -29,6 +29,9 @@ enum TProperty : int {
     kFieldInstruction, // QString
     kFieldSerial,      // int, keeps adjacent fields apart
     kRawChar,          // int, the character the stand-in is for
+    // Block format of the last, empty paragraph: an alignment followed the
+    // last paragraph end, which then is not dropped as a trailing one.
+    kTrailingAlignment, // bool
 };
 
 // How a stored colour is shown in the editor.

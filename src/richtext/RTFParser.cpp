@@ -638,9 +638,6 @@ void TRTFTokenReader::SetText(const QByteArray& rtf)
         throw;
     }
     Reader.Finish();
-    // Alignments after the last text draw nothing, and a closing \pard must
-    // not keep the paragraph ends before it from being dropped.
-    while (!FTokens.empty() && (FTokens.back().Kind == TRTFTokenKind::ParagraphEnd ||
-                                FTokens.back().Kind == TRTFTokenKind::Alignment))
+    while (!FTokens.empty() && FTokens.back().Kind == TRTFTokenKind::ParagraphEnd)
         FTokens.pop_back();
 }

@@ -263,8 +263,8 @@ public:
     TRTFTokenReader(const TRTFTokenReader&) = delete;
     TRTFTokenReader& operator=(const TRTFTokenReader&) = delete;
 
-    // Stores the text and reads it afresh; paragraph ends and alignments at
-    // the very end are dropped so the text takes no empty lines at its bottom. On a parse
+    // Stores the text and reads it afresh; paragraph ends at the very end are
+    // dropped so the text takes no empty lines at its bottom. On a parse
     // error the tokens read so far stay and the exception propagates.
     virtual void SetText(const QByteArray& rtf);
     // Empties the tokens and the tables.

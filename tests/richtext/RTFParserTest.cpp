@@ -91,8 +91,7 @@ const TokenCase kTokenCases[] = {
     {"LineBreaksIgnored", "{\\rtf1 Hal\r\nlo\nWelt}", {"W:HalloWelt"}},
     {"Field", R"({\rtf1 {\field{\*\fldinst PAGE}{\fldrslt 3}} x})",
      {"F:<PAGE>|PAGE", "S:\" \"", "W:x"}},
-    {"Alignment", R"({\rtf1\pard\qc A\par\qr B\qj\ql})", {"A0", "A1", "W:A", "P", "A2", "W:B"}},
-    {"TrailingParagraphEndsBeforePard", R"({\rtf1 A\par\par\pard\qc})", {"W:A"}},
+    {"Alignment", R"({\rtf1\pard\qc A\par\qr B\qj\ql})", {"A0", "A1", "W:A", "P", "A2", "W:B", "A3", "A0"}},
     // A Unicode escape replaces its fallback characters: one by default, a
     // hex escape counts as one, \ucN holds to the end of its group, and the
     // fallback ends at the next control word.
