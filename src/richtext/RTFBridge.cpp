@@ -85,7 +85,6 @@ public:
     void Text(const QString& text, const TRTFFont& font) override
     {
         LastFont = font;
-        AlignedAfterEnd = false;
         QTextCharFormat format = Format(font);
         qsizetype start = 0;
         for (qsizetype i = 0; i < text.size(); ++i) {
@@ -105,21 +104,25 @@ public:
     void ParagraphEnd(const TRTFFont& font) override
     {
         LastFont = font;
-        AlignedAfterEnd = false;
         EndBlock(font);
-        Cursor.insertBlock();
+        QTextBlockFormat next = Cursor.blockFormat();
+        next.clearProperty(kTrailingAlignment);
+        Cursor.insertBlock(next);
     }
 
     void Alignment(TRTFAlignment alignment) override
     {
         Current = alignment;
-        AlignedAfterEnd = true;
+        if (Cursor.block().length() <= 1 && !Cursor.blockFormat().hasProperty(kTrailingAlignment)) {
+            QTextBlockFormat block = Cursor.blockFormat();
+            block.setProperty(kTrailingAlignment, true);
+            Cursor.setBlockFormat(block);
+        }
     }
 
     void Field(const QString& instruction, const TRTFFont& font) override
     {
         LastFont = font;
-        AlignedAfterEnd = false;
         QTextCharFormat format = Format(font);
         format.setProperty(kFieldInstruction, instruction);
         format.setProperty(kFieldSerial, ++FieldSerial);
@@ -129,15 +132,7 @@ public:
     // The last paragraph has no end of its own; it takes the format of the
     // text before it for its empty-line height.
     // Nothing read leaves the editor's own default for typing.
-    void Finish()
-    {
-        EndBlock(LastFont);
-        if (AlignedAfterEnd && Cursor.block().length() <= 1 && Cursor.block().previous().isValid()) {
-            QTextBlockFormat block = Cursor.blockFormat();
-            block.setProperty(kTrailingAlignment, true);
-            Cursor.setBlockFormat(block);
-        }
-    }
+    void Finish() { EndBlock(LastFont); }
 
 private:
     QTextCharFormat Format(const TRTFFont& font) const
@@ -161,7 +156,6 @@ private:
     TRTFAlignment Current = TRTFAlignment::Left;
     int FieldSerial = 0;
     std::optional<TRTFFont> LastFont;
-    bool AlignedAfterEnd = false;
 };
 
 // The inverse of a code page's upper half. A character that several bytes
@@ -256,8 +250,7 @@ public:
         }
         for (QTextBlock block = Document.begin(); block.isValid(); block = block.next()) {
             const bool last = !block.next().isValid();
-            if (block.blockNumber() <= lastFilled ||
-                (last && block.blockFormat().boolProperty(kTrailingAlignment))) {
+            if (block.blockNumber() <= lastFilled || block.blockFormat().boolProperty(kTrailingAlignment)) {
                 Body += "\\pard";
                 Body += AlignmentWord(block.blockFormat().alignment());
                 for (auto it = block.begin(); !it.atEnd(); ++it)

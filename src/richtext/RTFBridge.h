@@ -29,8 +29,8 @@ enum TProperty : int {
     kFieldInstruction, // QString
     kFieldSerial,      // int, keeps adjacent fields apart
     kRawChar,          // int, the character the stand-in is for
-    // Block format of the last, empty paragraph: an alignment followed the
-    // last paragraph end, which then is not dropped as a trailing one.
+    // Block format of an empty paragraph that an alignment was set in; the
+    // paragraph end before it then does not count as a trailing one.
     kTrailingAlignment, // bool
 };
 

@@ -53,6 +53,7 @@ const TRoundTripCase kRoundTrips[] = {
     {"TrailingParagraphEnds", HEAD R"(Ende\par\par\par})"},
     {"TrailingParagraphEndsThenPard", HEAD R"(\pard\qc Ende\par\fs60\par\pard{\xe weg}\pard})"},
     {"AlignmentAfterTheLastText", HEAD R"(\pard Ende\qc})"},
+    {"PardBetweenTrailingParagraphEnds", HEAD R"(Ende\fs40\par\pard\par\par})"},
     {"ControlCharactersAndSeparators", HEAD R"(a\'0ab\'01 c\u8232?d\u8233?e\u-1072?f})"},
     {"LoneSurrogates", HEAD R"(a\u-10179?b \u-8704?})"},
     {"UnassignedByte", R"({\rtf1{\fonttbl{\f0\fcharset204 X;}}\f0 \'98\'a0})"},
