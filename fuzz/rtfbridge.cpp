@@ -3,7 +3,7 @@
 // and what the writer makes always parses and is a fixed point.
 //
 //   cmake --build build-fuzz --target fuzz_rtfbridge
-//   cp -r fuzz/corpus/rtfparser /tmp/rtfbridge-corpus
+//   cp -r fuzz/corpus/rtfbridge /tmp/rtfbridge-corpus
 //   nice -n 19 build-fuzz/fuzz/fuzz_rtfbridge -max_total_time=600 -rss_limit_mb=2048 /tmp/rtfbridge-corpus
 
 #include "richtext/RTFBridge.h"
