@@ -24,6 +24,7 @@
 #include "editor/ui/AutoFillDlg.h"
 #include "editor/ui/ClipboardPort.h"
 #include "editor/ui/SFormBild.h"
+#include "editor/ui/SFormDlgRTFText.h"
 #include "editor/ui/SFormFarbFlaeche.h"
 #include "editor/ui/SFormKalender.h"
 #include "editor/ui/SplitterGrip.h"
@@ -721,7 +722,8 @@ TFilterRunner PictureFilterRunner()
 
 void TMaster::CreatePanels()
 {
-    enum { tabBild = 2, tabFarbflaeche = 3, tabKalender = 4 };
+    enum { tabText = 1, tabBild = 2, tabFarbflaeche = 3, tabKalender = 4 };
+    SFormText = new TSFormDlgRTFText(FMulticaster.get(), pagecontrolBottom->widget(tabText));
     SFormBild = new TSFormBild(FMulticaster.get(), pagecontrolBottom->widget(tabBild));
     SFormFarbFlaeche = new TSFormFarbFlaeche(FMulticaster.get(), pagecontrolBottom->widget(tabFarbflaeche));
     SFormKalender = new TSFormKalender(FMulticaster.get(), pagecontrolBottom->widget(tabKalender));
@@ -877,6 +879,8 @@ void TMaster::OnElementChanged(const void* sender, TFBElement* element, TFBPage*
     // panel moves.
     if (dynamic_cast<const TFBKalenderElement*>(element))
         UpdatePageLabel();
+    if (SFormText && sender != SFormText)
+        SFormText->ElementChanged(page, element);
 }
 
 void TMaster::OnViewChanged(const void* sender, int viewIndex)
@@ -967,6 +971,8 @@ void TMaster::BeforeStructureChange()
         SFormFarbFlaeche->SetElement(nullptr);
     if (SFormKalender)
         SFormKalender->SetElement(nullptr);
+    if (SFormText)
+        SFormText->SetElement(nullptr);
 }
 
 void TMaster::RefreshAfterShadowChange()
@@ -999,6 +1005,11 @@ void TMaster::UpdateTools()
         else if (tab == int(TPropertyTab::Farbflaeche))
             SFormFarbFlaeche->SetElement(element);
         SFormKalender->SetElement(tab == int(TPropertyTab::Kalender) ? static_cast<TFBKalenderElement*>(element) : nullptr);
+    }
+    if (SFormText) {
+        auto* text = tab == int(TPropertyTab::Text) ? static_cast<TFBTextElement*>(FMainView->Selection()) : nullptr;
+        if (text != SFormText->Element() || !text)
+            SFormText->SetElement(text, text && FMainView->Controller().TakeFreshText(text));
     }
     ApplyCommandState();
 }
