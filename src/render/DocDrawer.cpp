@@ -58,18 +58,6 @@ bool BoxesMeet(const TRect& a, const TRect& b)
     return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
 }
 
-// The text's drawer, laid out for the box width. A text that stops parsing
-// part-way is drawn as far as it was read: the rest of the page must still
-// appear.
-void PrepareText(TRTFDrawer& drawer, const TFBTextElement& element)
-{
-    try {
-        drawer.SetText(ToCp1252(element.RTF()));
-    } catch (const Exception&) {
-    }
-    drawer.Layout(element.Width);
-}
-
 // Draws the text into a fresh 150-dpi grey mask and blurs it into the
 // shadow picture.
 void RebuildTextShadow(TFBTextElement& element, TRTFDrawer& drawer)
@@ -136,6 +124,47 @@ bool IsValidPageIndex(const TFBDocument& document, int index)
 }
 
 } // namespace
+
+// Kept by the RTF it was read from: an element at an address another one
+// had, or one changed back by undo, finds the layout its content calls
+// for, never an older one. The drawer lays itself out again for another
+// width.
+struct TDocumentDrawer::TTextLayout {
+    QString Rtf;
+    TRTFDrawer Drawer;
+};
+
+TDocumentDrawer::TDocumentDrawer() = default;
+TDocumentDrawer::~TDocumentDrawer() = default;
+
+TRTFDrawer& TDocumentDrawer::LaidOutText(const TFBTextElement& element)
+{
+    std::unique_ptr<TTextLayout>& slot = FTexts[&element];
+    const QString& rtf = element.RTF();
+    if (slot && slot->Rtf == rtf)
+        return slot->Drawer;
+    // Far more than a document's texts: only elements long gone pile up.
+    constexpr std::size_t kKept = 1024;
+    if (!slot && FTexts.size() > kKept) {
+        FTexts.clear();
+        return LaidOutText(element);
+    }
+    slot = std::make_unique<TTextLayout>();
+    slot->Rtf = rtf;
+    // A text that stops parsing part-way is drawn as far as it was read:
+    // the rest of the page must still appear.
+    try {
+        slot->Drawer.SetText(ToCp1252(rtf));
+    } catch (const Exception&) {
+    }
+    slot->Drawer.Layout(element.Width);
+    return slot->Drawer;
+}
+
+void TDocumentDrawer::ClearTextLayouts()
+{
+    FTexts.clear();
+}
 
 TDocumentDrawer& GetDocumentDrawer()
 {
@@ -383,17 +412,15 @@ void TFBTextElement::Draw(TDrawContext& context, bool)
     const float h = Height;
     TTransformation& t = context.Transformation();
 
-    TRTFDrawer drawer;
-    bool prepared = false;
+    TRTFDrawer* drawer = nullptr;
     if (HasShadow() && ShadowBitmap()) {
         if (w != ShadowWidth || h != ShadowHeight)
             ShadowDirty = true;
         // One rebuild per draw: the flag is cleared before the text is
         // drawn, so a change it causes cannot start another round.
         if (ShadowDirty) {
-            PrepareText(drawer, *this);
-            prepared = true;
-            RebuildTextShadow(*this, drawer);
+            drawer = &GetDocumentDrawer().LaidOutText(*this);
+            RebuildTextShadow(*this, *drawer);
         }
         TShadowBitmap* shadow = ShadowBitmap();
         if (shadow->Width() > 0 && shadow->Height() > 0) {
@@ -415,11 +442,11 @@ void TFBTextElement::Draw(TDrawContext& context, bool)
         t.Translate(cx, cy);
         t.Rotate(Angle);
         if (BoxesMeet(t.BoundingRect(-w / 2, -h / 2, w / 2, h / 2), context.UpdateRect())) {
-            if (!prepared)
-                PrepareText(drawer, *this);
+            if (!drawer)
+                drawer = &GetDocumentDrawer().LaidOutText(*this);
             context.ClipRect(TRegionMode::And, -w / 2, -h / 2, w / 2, h / 2);
             TClipGuard clip(context);
-            drawer.DrawRTF(context, HorzAlign(), VertAlign(), w, h, 0, 0);
+            drawer->DrawRTF(context, HorzAlign(), VertAlign(), w, h, 0, 0);
         }
     }
     context.SetBrushStyle(TBrushStyle::Solid);

@@ -10,13 +10,23 @@
 
 #include "graphics/Transformation.h"
 
+#include <memory>
+#include <unordered_map>
+
 class TDrawContext;
 class TFBDocument;
 class TFBPage;
 class TFBPictureElement;
+class TFBTextElement;
+class TRTFDrawer;
 
 class TDocumentDrawer {
 public:
+    TDocumentDrawer();
+    ~TDocumentDrawer();
+    TDocumentDrawer(const TDocumentDrawer&) = delete;
+    TDocumentDrawer& operator=(const TDocumentDrawer&) = delete;
+
     // Spread i of the document at the context's current origin: in book
     // mode with its grey background and drop shadow, then each page that
     // exists.
@@ -42,6 +52,19 @@ public:
     // The frame's border; on a linked picture meeting the spine the side
     // along the spine stays open.
     void DrawBorder(const TFBPictureElement& element, TDrawContext& context);
+
+    // The element's text read and laid out for its width. Reading and
+    // measuring cost more than drawing, so the result is kept per element
+    // for as long as its RTF stays what it was (a new width only breaks
+    // the lines again). Valid until the next call.
+    TRTFDrawer& LaidOutText(const TFBTextElement& element);
+    // Forgets every kept layout.
+    void ClearTextLayouts();
+    int TextLayoutCount() const { return int(FTexts.size()); }
+
+private:
+    struct TTextLayout;
+    std::unordered_map<const TFBTextElement*, std::unique_ptr<TTextLayout>> FTexts;
 };
 
 // The process-wide drawer, made on first use.

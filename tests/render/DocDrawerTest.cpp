@@ -423,4 +423,46 @@ TEST_F(DocDrawerTest, TextShadowBuiltOnceAt150Dpi)
     EXPECT_EQ(text->ShadowBitmap()->Width(), 366);
 }
 
+TEST_F(DocDrawerTest, KeptTextLayoutsFollowEveryChangeOfTheText)
+{
+    // Each step changes the text, then the page drawn with the kept
+    // layouts must equal the page drawn from fresh ones, pixel by pixel.
+    const QString hallo = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs48 Hallo Welt am See}");
+    const QString other = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs60 Andere Worte}");
+    TFBPage* page = AddPage();
+    TFBTextElement* text = Add<TFBTextElement>(page, 50, 40, 40, 30);
+    TFBTextElement* twin = Add<TFBTextElement>(page, 50, 70, 40, 10);
+    text->SetRTF(hallo);
+    twin->SetRTF(hallo);
+    text->SetHasShadow(true);
+    struct {
+        const char* Step;
+        std::function<void()> Change;
+    } const steps[] = {
+        {"first draw", [] {}},
+        {"edited", [&] { text->SetRTF(other); }},
+        {"narrower, lines break elsewhere", [&] { text->Width = 22; }},
+        {"undone", [&] { text->SetRTF(hallo); text->Width = 40; }},
+        {"taller and turned", [&] { text->Height = 50; text->Angle = 30; }},
+        {"zoomed", [&] { Scale = 9; }},
+        {"twin edited alone", [&] { twin->SetRTF(other); }},
+        {"broken RTF shows what was read", [&] { text->SetRTF(QStringLiteral("{\\rtf1\\ansi Nur dies {")); }},
+    };
+    QImage previous;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Step);
+        step.Change();
+        const QImage kept = RenderPage(page, false, 0);
+        EXPECT_GT(GetDocumentDrawer().TextLayoutCount(), 0);
+        GetDocumentDrawer().ClearTextLayouts();
+        text->ShadowDirty = true;
+        const QImage fresh = RenderPage(page, false, 0);
+        EXPECT_EQ(kept, fresh);
+        if (!previous.isNull() && previous.size() == kept.size()) {
+            EXPECT_NE(kept, previous) << "the step changed nothing visible";
+        }
+        previous = kept;
+    }
+}
+
 } // namespace
