@@ -166,6 +166,28 @@ void TDocumentDrawer::ClearTextLayouts()
     FTexts.clear();
 }
 
+void TDocumentDrawer::ClearPictureSamples()
+{
+    FSamples.clear();
+    FSampleBytes = 0;
+}
+
+void TDocumentDrawer::KeepWithinBudget(const TFBPictureElement* drawn)
+{
+    std::size_t bytes = 0;
+    for (const auto& [element, frame] : FSamples)
+        bytes += frame.Samples.Bytes();
+    while (bytes > SampleBudget && FSamples.size() > 1) {
+        auto oldest = FSamples.end();
+        for (auto it = FSamples.begin(); it != FSamples.end(); ++it)
+            if (it->first != drawn && (oldest == FSamples.end() || it->second.LastUse < oldest->second.LastUse))
+                oldest = it;
+        bytes -= oldest->second.Samples.Bytes();
+        FSamples.erase(oldest);
+    }
+    FSampleBytes = bytes;
+}
+
 TDocumentDrawer& GetDocumentDrawer()
 {
     static TDocumentDrawer drawer;
@@ -250,7 +272,9 @@ void TDocumentDrawer::DrawPictureElement(TFBPictureElement& element, TDrawContex
                                          bool printing, int quality)
 {
     if (element.HasPicture()) {
-        DrawPicture(element, context, quality);
+        // A printed page is drawn once: samples kept for it would only
+        // hold memory.
+        DrawFramePicture(element, context, quality, !printing);
         return;
     }
     if (printing)
@@ -264,6 +288,12 @@ void TDocumentDrawer::DrawPictureElement(TFBPictureElement& element, TDrawContex
 }
 
 void TDocumentDrawer::DrawPicture(TFBPictureElement& element, TDrawContext& context, int quality)
+{
+    DrawFramePicture(element, context, quality, true);
+}
+
+void TDocumentDrawer::DrawFramePicture(TFBPictureElement& element, TDrawContext& context, int quality,
+                                       bool keepSamples)
 {
     if (!element.HasPicture())
         return;
@@ -307,13 +337,24 @@ void TDocumentDrawer::DrawPicture(TFBPictureElement& element, TDrawContext& cont
                 context.ClipToPath(TRegionMode::And);
                 clipped = true;
             }
+            const auto draw = [&] {
+                auto* target = quality == 0 && keepSamples ? dynamic_cast<TBitmapDrawContext*>(&context) : nullptr;
+                if (!target) {
+                    context.DrawImage(bitmap, source.Left, source.Top, source.Width(), source.Height(), cx,
+                                      cy, w, h, angle);
+                    return;
+                }
+                TFrameSamples& frame = FSamples[&element];
+                frame.LastUse = ++FUses;
+                target->DrawImageSampled(frame.Samples, bitmap, source.Left, source.Top, source.Width(),
+                                         source.Height(), cx, cy, w, h, angle);
+                KeepWithinBudget(&element);
+            };
             if (clipped) {
                 TClipGuard clip(context);
-                context.DrawImage(bitmap, source.Left, source.Top, source.Width(), source.Height(),
-                                  cx, cy, w, h, angle);
+                draw();
             } else {
-                context.DrawImage(bitmap, source.Left, source.Top, source.Width(), source.Height(),
-                                  cx, cy, w, h, angle);
+                draw();
             }
         }
     }

@@ -8,6 +8,7 @@
 //     thumbnail; any other value: no picture content (borders still show);
 //   printing: no page rectangle and no outline of empty frames.
 
+#include "graphics/BitmapDrawContext.h"
 #include "graphics/Transformation.h"
 
 #include <memory>
@@ -62,9 +63,28 @@ public:
     void ClearTextLayouts();
     int TextLayoutCount() const { return int(FTexts.size()); }
 
+    // Each frame's picture as last sampled into a bitmap context, so that
+    // repaints at an unchanged mapping copy pixels (see TSampledPicture,
+    // whose key makes every change of picture, frame or mapping sample
+    // anew). At most SampleBudget bytes are kept, the least recently drawn
+    // frames go first.
+    static constexpr std::size_t SampleBudget = std::size_t(64) << 20;
+    void ClearPictureSamples();
+    std::size_t PictureSampleBytes() const { return FSampleBytes; }
+
 private:
     struct TTextLayout;
+    struct TFrameSamples {
+        TSampledPicture Samples;
+        std::uint64_t LastUse = 0;
+    };
+    void KeepWithinBudget(const TFBPictureElement* drawn);
+    void DrawFramePicture(TFBPictureElement& element, TDrawContext& context, int quality, bool keepSamples);
+
     std::unordered_map<const TFBTextElement*, std::unique_ptr<TTextLayout>> FTexts;
+    std::unordered_map<const TFBPictureElement*, TFrameSamples> FSamples;
+    std::size_t FSampleBytes = 0;
+    std::uint64_t FUses = 0;
 };
 
 // The process-wide drawer, made on first use.

@@ -465,4 +465,55 @@ TEST_F(DocDrawerTest, KeptTextLayoutsFollowEveryChangeOfTheText)
     }
 }
 
+TEST_F(DocDrawerTest, KeptPictureSamplesFollowEveryChangeOfFramePictureAndMapping)
+{
+    // Each step changes something, then the page drawn with the kept
+    // samples must equal the page drawn with none, pixel by pixel.
+    QImage photo(80, 60, QImage::Format_RGB32);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 80; ++x)
+            photo.setPixel(x, y, qRgb(x * 3, y * 4, (x * y) % 256));
+    TFBPage* page = AddPage();
+    TFBPictureElement* frame = Add<TFBPictureElement>(page, 40, 35, 50, 40);
+    frame->SetRefIndex(Doc.Bildmanager().AddBitmap(photo));
+    TFBPictureElement* other = Picture(page, 80, 60, 20, 20, Qt::blue);
+    const int original = frame->RefIndex();
+    TBildmanager& store = Doc.Bildmanager();
+    store.IncRefCount(original); // held by the undo step below
+    struct {
+        const char* Step;
+        std::function<void()> Change;
+    } const steps[] = {
+        {"first draw", [] {}},
+        {"moved", [&] { frame->CenterX = 45; }},
+        {"turned", [&] { frame->Angle = 20; }},
+        {"filtered", [&] {
+             frame->SetRefIndex(store.MakeUnique(frame->RefIndex()));
+             QImage changed = store.GetBitmap(frame->RefIndex()).mirrored();
+             store.ReplaceBitmap(frame->RefIndex(), changed, QStringLiteral("A "));
+         }},
+        {"undone", [&] { frame->SetRefIndex(original); }},
+        {"zoomed", [&] { Scale = 7; }},
+        {"other frame resized", [&] { other->Width = 30; }},
+    };
+    QImage previous;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Step);
+        step.Change();
+        const QImage kept = RenderPage(page, false, 0);
+        EXPECT_GT(GetDocumentDrawer().PictureSampleBytes(), 0u);
+        GetDocumentDrawer().ClearPictureSamples();
+        const QImage fresh = RenderPage(page, false, 0);
+        EXPECT_EQ(kept, fresh);
+        if (!previous.isNull() && previous.size() == kept.size()) {
+            EXPECT_NE(kept, previous) << "the step changed nothing visible";
+        }
+        previous = kept;
+    }
+    // Printed pages keep no samples.
+    GetDocumentDrawer().ClearPictureSamples();
+    RenderPage(page, true, 0);
+    EXPECT_EQ(GetDocumentDrawer().PictureSampleBytes(), 0u);
+}
+
 } // namespace
