@@ -172,12 +172,12 @@ void TDocumentDrawer::ClearPictureSamples()
     FSampleBytes = 0;
 }
 
-void TDocumentDrawer::KeepWithinBudget(const TFBPictureElement* drawn)
+void TDocumentDrawer::KeepWithinBudget(const TFBPictureElement* drawn, std::size_t budget)
 {
     std::size_t bytes = 0;
     for (const auto& [element, frame] : FSamples)
         bytes += frame.Samples.Bytes();
-    while (bytes > SampleBudget && FSamples.size() > 1) {
+    while (bytes > budget && FSamples.size() > 1) {
         auto oldest = FSamples.end();
         for (auto it = FSamples.begin(); it != FSamples.end(); ++it)
             if (it->first != drawn && (oldest == FSamples.end() || it->second.LastUse < oldest->second.LastUse))
@@ -348,7 +348,8 @@ void TDocumentDrawer::DrawFramePicture(TFBPictureElement& element, TDrawContext&
                 frame.LastUse = ++FUses;
                 target->DrawImageSampled(frame.Samples, bitmap, source.Left, source.Top, source.Width(),
                                          source.Height(), cx, cy, w, h, angle);
-                KeepWithinBudget(&element);
+                const QImage& onto = target->Bitmap();
+                KeepWithinBudget(&element, std::max(MinSampleBudget, 2 * std::size_t(onto.sizeInBytes())));
             };
             if (clipped) {
                 TClipGuard clip(context);

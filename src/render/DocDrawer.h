@@ -66,9 +66,10 @@ public:
     // Each frame's picture as last sampled into a bitmap context, so that
     // repaints at an unchanged mapping copy pixels (see TSampledPicture,
     // whose key makes every change of picture, frame or mapping sample
-    // anew). At most SampleBudget bytes are kept, the least recently drawn
-    // frames go first.
-    static constexpr std::size_t SampleBudget = std::size_t(64) << 20;
+    // anew). The samples kept stay within twice the target bitmap's bytes
+    // (MinSampleBudget at least): what one view shows and a little more.
+    // The least recently drawn frames go first.
+    static constexpr std::size_t MinSampleBudget = std::size_t(8) << 20;
     void ClearPictureSamples();
     std::size_t PictureSampleBytes() const { return FSampleBytes; }
 
@@ -78,7 +79,7 @@ private:
         TSampledPicture Samples;
         std::uint64_t LastUse = 0;
     };
-    void KeepWithinBudget(const TFBPictureElement* drawn);
+    void KeepWithinBudget(const TFBPictureElement* drawn, std::size_t budget);
     void DrawFramePicture(TFBPictureElement& element, TDrawContext& context, int quality, bool keepSamples);
 
     std::unordered_map<const TFBTextElement*, std::unique_ptr<TTextLayout>> FTexts;

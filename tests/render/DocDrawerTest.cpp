@@ -516,4 +516,21 @@ TEST_F(DocDrawerTest, KeptPictureSamplesFollowEveryChangeOfFramePictureAndMappin
     EXPECT_EQ(GetDocumentDrawer().PictureSampleBytes(), 0u);
 }
 
+TEST_F(DocDrawerTest, KeptPictureSamplesStayWithinTheirBudget)
+{
+    // Six page-sized frames at 10 pixels per millimetre: 3.2 MB of samples
+    // each, more than the budget holds together.
+    TFBPage* page = AddPage();
+    const QColor colors[] = {Qt::red, Qt::green, Qt::blue, Qt::cyan, Qt::magenta, Qt::yellow};
+    for (const QColor& c : colors)
+        Picture(page, 50, 40, 100, 80, c);
+    Scale = 10;
+    GetDocumentDrawer().ClearPictureSamples();
+    const QImage kept = RenderPage(page, false, 0);
+    EXPECT_GT(GetDocumentDrawer().PictureSampleBytes(), 0u);
+    EXPECT_LE(GetDocumentDrawer().PictureSampleBytes(), TDocumentDrawer::MinSampleBudget);
+    EXPECT_EQ(At(kept, 50, 40), QColor(Qt::yellow));
+    EXPECT_EQ(RenderPage(page, false, 0), kept);
+}
+
 } // namespace
