@@ -142,7 +142,8 @@ void BM_OpenProject(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * QFile(f.Project).size());
 }
-BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Process CPU time: the previews are made on worker threads.
+BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_ReadFileBytes(benchmark::State& state)
 {
