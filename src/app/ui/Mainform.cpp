@@ -21,6 +21,7 @@
 #include "editor/ui/ClipboardPort.h"
 #include "editor/ui/SFormBild.h"
 #include "editor/ui/SFormFarbFlaeche.h"
+#include "editor/ui/SFormSeiten.h"
 #include "editor/ui/SplitterGrip.h"
 #include "editor/ui/ZadoveroMainview.h"
 #include "imaging/ui/RetouchDialogRunner.h"
@@ -664,6 +665,11 @@ void TMaster::CreatePanels()
     SFormBild->SetSelectionQuery(selection);
     SFormFarbFlaeche->SetSelectionQuery(selection);
     SFormBild->SetFilterRunner(PictureFilterRunner());
+    enum { tabSeiten = 0 };
+    SFormSeiten = new TSFormSeiten(FMulticaster.get(), pagecontrolBottom->widget(tabSeiten));
+    SFormSeiten->SetStructureChangeHook([this] { BeforeStructureChange(); });
+    SFormSeiten->SetDocument(FDocument.get());
+    SFormSeiten->SelectView(0);
 }
 
 void TMaster::CreateMainView()
@@ -763,6 +769,8 @@ void TMaster::OnElementChanged(const void* sender, TFBElement* element, TFBPage*
         SFormBild->ElementChanged(page, element);
     if (SFormFarbFlaeche && sender != SFormFarbFlaeche)
         SFormFarbFlaeche->ElementChanged(page, element);
+    if (SFormSeiten && sender != SFormSeiten)
+        SFormSeiten->Refresh();
 }
 
 void TMaster::OnViewChanged(const void* sender, int viewIndex)
@@ -775,6 +783,8 @@ void TMaster::OnViewChanged(const void* sender, int viewIndex)
         FMainView->ShowView(viewIndex);
         FMainView->viewport()->update();
     }
+    if (SFormSeiten && sender != SFormSeiten)
+        SFormSeiten->SelectView(viewIndex);
     if (FDocument->IsKalender())
         RefreshLayoutList();
     InfoAusgabe().SetStatus(QString());
@@ -785,6 +795,8 @@ void TMaster::OnPagesChanged(const void* sender)
 {
     if (sender != FMainView)
         FMainView->AfterStructureChange();
+    if (SFormSeiten && sender != SFormSeiten)
+        SFormSeiten->RebuildStrip();
     UpdatePageLabel();
 }
 
@@ -814,6 +826,11 @@ void TMaster::StepHistory(bool redo)
     FDocument->Modified = true;
     FMainView->AfterStructureChange();
     FMainView->viewport()->update();
+    if (SFormSeiten) {
+        // An undone step names no page to the strip: every preview is made again.
+        SFormSeiten->DropCache();
+        SFormSeiten->RebuildStrip();
+    }
     UpdatePageLabel();
     UpdateUndoCommands();
 }
@@ -859,12 +876,18 @@ void TMaster::BeforeStructureChange()
 void TMaster::RefreshAfterShadowChange()
 {
     FMainView->viewport()->update();
+    if (SFormSeiten)
+        SFormSeiten->DropCache();
 }
 
 void TMaster::RefreshAfterProjectChange()
 {
     FMainView->SetDocument(FDocument.get());
     FMainView->viewport()->update();
+    if (SFormSeiten) {
+        SFormSeiten->SetDocument(FDocument.get());
+        SFormSeiten->SelectView(0);
+    }
     UpdatePageLabel();
     RefreshLayoutList();
 }

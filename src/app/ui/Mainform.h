@@ -32,6 +32,7 @@ class TFBPage;
 class TMulticaster;
 class TSFormBild;
 class TSFormFarbFlaeche;
+class TSFormSeiten;
 class TWindowInfoOutput;
 
 // The main window: tool bar, title panel, the left tabs, the spread view
@@ -241,6 +242,7 @@ private:
     void CreatePanels();
     TSFormBild* SFormBild = nullptr;
     TSFormFarbFlaeche* SFormFarbFlaeche = nullptr;
+    TSFormSeiten* SFormSeiten = nullptr;
 
     std::unique_ptr<TFBDocument> FDocument;
     std::unique_ptr<TMulticaster> FMulticaster;
