@@ -907,6 +907,8 @@ const QImage& TPageStripModel::Preview(int view, qreal ratio)
             qCWarning(lcStrip, "TSFormSeiten.Paint: %s",
                       qUtf8Printable(ex ? ex->message() : QString::fromUtf8(e.what())));
         }
+        // Premultiplied once here, not at every copy to the screen.
+        image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(ratio);
     }
     return FCache.emplace(key, std::move(image)).first->second;

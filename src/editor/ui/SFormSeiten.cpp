@@ -363,8 +363,9 @@ void TSFormSeiten::DragEnter(QDragEnterEvent* event)
         event->ignore();
         return;
     }
-    event->accept();
     DragMove(event);
+    // Taken whatever lies under the mouse now, or no move would follow.
+    event->accept();
 }
 
 void TSFormSeiten::DragMove(QDragMoveEvent* event)
