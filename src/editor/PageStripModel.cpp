@@ -1,7 +1,6 @@
 #include "editor/PageStripModel.h"
 
 #include "base/Errors.h"
-#include "base/Format.h"
 #include "base/InfoAusgabe.h"
 #include "base/Prompts.h"
 #include "base/WaitCursor.h"
@@ -19,6 +18,7 @@
 #include "render/DocDrawer.h"
 
 #include <QGuiApplication>
+#include <QLine>
 #include <QMimeData>
 #include <QPainter>
 #include <QPalette>
@@ -44,14 +44,6 @@ constexpr const char* kTexts[] = {
     "Soll die Seite wirklich gelöscht werden?",
 };
 
-void EnsureRegistered()
-{
-    TLocalizer& localizer = Localizer();
-    QString text;
-    if (!localizer.DefaultTexts.FindString(QString::fromLatin1(kSection), QString::fromUtf8(kTexts[0]), text))
-        RegisterPageStripTexts(localizer);
-}
-
 // Frames of one link show one picture: for a drop they count as one frame.
 bool SameOrLinked(const TFBPictureElement* a, const TFBPictureElement* b)
 {
@@ -73,13 +65,8 @@ void RegisterPageStripTexts(TLocalizer& localizer)
 
 QString PageStripText(const char* german, const QVariantList& args)
 {
-    const QString key = QString::fromUtf8(german);
-    if (!HasLocalizer())
-        return args.isEmpty() ? key : Format(key, args);
-    EnsureRegistered();
-    if (args.isEmpty())
-        return Localizer().Lookup(QString::fromLatin1(kSection), key, key);
-    return Localizer().TranslateFmt(QString::fromLatin1(kSection), key, args);
+    return SectionText(QString::fromLatin1(kSection), QString::fromUtf8(kTexts[0]), RegisterPageStripTexts, german,
+                       args);
 }
 
 // ---------------------------------------------------------------------------
@@ -918,25 +905,29 @@ void TPageStripModel::PaintCell(QPainter& painter, int view, const TShade& shade
 {
     const QRect cell = CellRect(view);
     const QRect area = ThumbnailRect(view);
-    const QColor shadeColor = ToQColor(ShadeColor);
-    painter.fillRect(cell, Qt::white);
+    // The part of the cell that shows unused pages, and the red lines that
+    // part ends with.
+    QRect shaded;
+    std::vector<QLine> lines;
     if (shade.View >= 0 && (view > shade.View || (view == shade.View && !shade.Half))) {
-        painter.fillRect(cell, shadeColor);
+        shaded = cell;
     } else if (view == shade.View) {
-        painter.setPen(QPen(Qt::red, 1));
         if (!IsTurned(view)) {
             const int mid = area.left() + area.width() / 2;
-            painter.fillRect(QRect(QPoint(mid, cell.top()), cell.bottomRight()), shadeColor);
-            painter.drawLine(mid, cell.top(), mid, cell.bottom());
+            shaded = QRect(QPoint(mid, cell.top()), cell.bottomRight());
+            lines.emplace_back(mid, cell.top(), mid, cell.bottom());
         } else {
             const int mid = area.top() + area.height() / 2;
             const int right = area.left() + area.width() - 1;
-            painter.fillRect(QRect(QPoint(cell.left(), mid), cell.bottomRight()), shadeColor);
-            painter.drawLine(area.left(), mid, right, mid);
-            painter.drawLine(area.left(), mid, area.left(), cell.bottom());
-            painter.drawLine(right, mid, right, cell.top());
+            shaded = QRect(QPoint(cell.left(), mid), cell.bottomRight());
+            lines.emplace_back(area.left(), mid, right, mid);
+            lines.emplace_back(area.left(), mid, area.left(), cell.bottom());
+            lines.emplace_back(right, mid, right, cell.top());
         }
     }
+    painter.fillRect(cell, Qt::white);
+    if (!shaded.isEmpty())
+        painter.fillRect(shaded, ToQColor(ShadeColor));
     if (view == FSelected) {
         painter.setPen(QPen(ButtonShadow(), 4));
         painter.setBrush(Qt::NoBrush);
@@ -945,6 +936,12 @@ void TPageStripModel::PaintCell(QPainter& painter, int view, const TShade& shade
     const QImage& preview = Preview(view, ratio);
     if (!preview.isNull())
         painter.drawImage(area.topLeft(), preview);
+    if (!shaded.isEmpty()) {
+        // Unused pages look faded in the preview too, not only around it.
+        painter.fillRect(shaded & area, QColor(255, 255, 255, 150));
+        painter.setPen(QPen(Qt::red, 1));
+        painter.drawLines(lines.data(), int(lines.size()));
+    }
     const QRect caption = CaptionRect(view);
     if (caption.width() > 0 && caption.height() > 0) {
         painter.setPen(QPen(ButtonShadow(), 1));

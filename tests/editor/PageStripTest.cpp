@@ -3,6 +3,7 @@
 // records, the drops, the shading of unused pages and the preview cache.
 #include "editor/PageStripModel.h"
 
+#include "ColorAnswer.h"
 #include "base/InfoAusgabe.h"
 #include "editor/DragFormats.h"
 #include "editor/FrameIds.h"
@@ -59,24 +60,6 @@ public:
     void CloseProgress() override { ++Closed; }
     QStringList Shown;
     int Closed = 0;
-};
-
-// Installs a colour answer for the test's lifetime; nullopt cancels.
-class TColorAnswer {
-public:
-    explicit TColorAnswer(std::optional<TColor> answer)
-    {
-        Previous = SetColorAsker([answer](TColor& color, QStringList&) {
-            if (!answer)
-                return false;
-            color = *answer;
-            return true;
-        });
-    }
-    ~TColorAnswer() { SetColorAsker(Previous); }
-
-private:
-    TColorAsker Previous;
 };
 
 class PageStripTest : public testing::Test {
@@ -359,6 +342,15 @@ TEST_F(PageStripTest, UnusedPagesAreShaded)
     EXPECT_EQ(pixel(image, mid, 3), QColor(Qt::red));
     EXPECT_EQ(pixel(image, 450, gapRow), shade);
     EXPECT_EQ(pixel(image, 750, 3), shade);
+    // The previews of unused pages are faded too: the same corner of the
+    // spread is much lighter in view 6 than in view 2.
+    const auto margin = [&](int view) {
+        TTransformation t;
+        Strip->ThumbnailMapping(view, t);
+        const TPointF p = t.TransformPoint(PointF(1, 1));
+        return pixel(image, int(p.X) + 1, int(p.Y) + 1).red();
+    };
+    EXPECT_GT(margin(6), margin(2) + 20);
 
     // Turned, the lower half is shaded instead.
     Doc.SetSpreadOrientation(3, 1);

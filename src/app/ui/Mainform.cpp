@@ -830,6 +830,8 @@ void TMaster::StepHistory(bool redo)
         // An undone step names no page to the strip: every preview is made again.
         SFormSeiten->DropCache();
         SFormSeiten->RebuildStrip();
+        // The step may have gone back to another view.
+        SFormSeiten->SelectView(FMainView->ViewIndex());
     }
     UpdatePageLabel();
     UpdateUndoCommands();

@@ -22,13 +22,18 @@
 
 namespace {
 
-Qt::DropAction ToDropAction(TDropEffect effect)
+// Set explicitly: Qt would pick a move for a plain drag that offers one.
+void Answer(QDropEvent& event, TDropEffect effect)
 {
     switch (effect) {
-    case TDropEffect::Copy: return Qt::CopyAction;
-    case TDropEffect::Move: return Qt::MoveAction;
-    default: return Qt::IgnoreAction;
+    case TDropEffect::Copy: event.setDropAction(Qt::CopyAction); break;
+    case TDropEffect::Move: event.setDropAction(Qt::MoveAction); break;
+    default:
+        event.setDropAction(Qt::IgnoreAction);
+        event.ignore();
+        return;
     }
+    event.accept();
 }
 
 } // namespace
@@ -375,12 +380,7 @@ void TSFormSeiten::DragMove(QDragMoveEvent* event)
     RunCommand([&] {
         effect = FModel->DragOver(FDrop, ContentX(p.x()), p.y(), event->modifiers() & Qt::ShiftModifier);
     });
-    // Set explicitly: Qt would pick a move for a plain drag that offers one.
-    event->setDropAction(ToDropAction(effect));
-    if (effect == TDropEffect::None)
-        event->ignore();
-    else
-        event->accept();
+    Answer(*event, effect);
 }
 
 void TSFormSeiten::Drop(QDropEvent* event)
@@ -391,11 +391,7 @@ void TSFormSeiten::Drop(QDropEvent* event)
         effect = FModel->Drop(FDrop, ContentX(p.x()), p.y(), event->modifiers() & Qt::ShiftModifier);
     });
     FDrop = TStripDrop();
-    event->setDropAction(ToDropAction(effect));
-    if (effect == TDropEffect::None)
-        event->ignore();
-    else
-        event->accept();
+    Answer(*event, effect);
 }
 
 void TSFormSeiten::SetCursorId(int id)

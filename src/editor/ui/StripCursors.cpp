@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QPolygonF>
 
-#include <cmath>
 
 namespace {
 
@@ -48,14 +47,7 @@ QPixmap StripCursorPixmap(int cursorId, qreal devicePixelRatio)
 {
     if (cursorId != crStripView && cursorId != crStripPicture)
         return QPixmap();
-    qreal ratio = devicePixelRatio;
-    if (!std::isfinite(ratio) || ratio < 1)
-        ratio = 1;
-    ratio = std::min<qreal>(ratio, 8);
-    const int side = int(std::ceil(kTrackerCursorSize * ratio));
-    QPixmap pixmap(side, side);
-    pixmap.setDevicePixelRatio(ratio);
-    pixmap.fill(Qt::transparent);
+    QPixmap pixmap = BlankCursorPixmap(devicePixelRatio);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     if (cursorId == crStripView)
