@@ -2,6 +2,7 @@
 // a right press opens the page menu for the view under it, a press and
 // release selects, and drops arrive as Qt's drop events.
 #include "editor/ui/SFormSeiten.h"
+#include "editor/ui/StripCursors.h"
 #include "editor/ui/ZadoveroMainview.h"
 
 #include "editor/DragFormats.h"
@@ -258,6 +259,27 @@ TEST_F(PageStripWidgetTest, DeletingOrMovingTheSelectedElementsPageLeavesNothing
         Strip->RebuildStrip();
         view.AfterStructureChange();
         view.repaint();
+    }
+}
+
+TEST(StripCursorsTest, PageAndPictureCursorsAreDrawnAtTheScreensDensity)
+{
+    struct Case {
+        int Id;
+        qreal Ratio;
+        int Side; // device pixels; 0: the plain arrow
+    };
+    for (const Case c : {Case {crStripView, 1, 32}, Case {crStripPicture, 2, 64}, Case {crStripView, 0, 32},
+                         Case {crStripArrow, 1, 0}, Case {125, 1, 0}}) {
+        const QPixmap pixmap = StripCursorPixmap(c.Id, c.Ratio);
+        EXPECT_EQ(pixmap.width(), c.Side) << c.Id << " at " << c.Ratio;
+        const QCursor cursor = StripCursor(c.Id, c.Ratio);
+        EXPECT_EQ(cursor.shape(), c.Side ? Qt::BitmapCursor : Qt::ArrowCursor);
+        if (c.Side) {
+            // The arrow's tip is the hot spot; the picture differs per id.
+            EXPECT_EQ(cursor.hotSpot(), QPoint(1, 1));
+            EXPECT_NE(pixmap.toImage(), StripCursorPixmap(c.Id == crStripView ? crStripPicture : crStripView, c.Ratio).toImage());
+        }
     }
 }
 
