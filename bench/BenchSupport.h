@@ -50,10 +50,12 @@ private:
 
 // The main of a benchmark program without a window system: runs the
 // benchmarks the flags select, then lets note (if any) print its ratios.
-inline int RunBenchmarks(int argc, char** argv, const std::function<void(const TRatioReporter&)>& note = {})
+// TApplication: QApplication for a program that times widgets.
+template <class TApplication = QGuiApplication>
+int RunBenchmarks(int argc, char** argv, const std::function<void(const TRatioReporter&)>& note = {})
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    TApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

@@ -9,6 +9,7 @@
 #include "model/BildManager.h"
 #include "model/Undo.h"
 #include "printing/CupsBackend.h"
+#include "printing/PrintTargets.h"
 #include "printing/PrinterSupport.h"
 
 #include <cstdio>
@@ -109,7 +110,8 @@ TUndoManager& TServices::UndoManager()
 TPrinterSupport& TServices::PrinterSupport()
 {
     if (!PrinterSupportObj)
-        PrinterSupportObj = std::make_unique<TPrinterSupport>(std::make_unique<TCupsBackend>());
+        PrinterSupportObj = std::make_unique<TPrinterSupport>(
+            std::make_unique<TPrintTargets>(std::make_unique<TCupsBackend>()));
     return *PrinterSupportObj;
 }
 

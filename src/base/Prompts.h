@@ -56,3 +56,11 @@ public:
 };
 
 IPrompter& Prompter();
+
+// The program's name as message boxes carry it in their title. Not set as
+// the application's display name, which the platform would append to every
+// window title.
+inline QString ProgramTitle()
+{
+    return QStringLiteral("Quarn Lumarbo");
+}

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -130,6 +131,23 @@ QByteArray ExtractExifThumbnail(const QByteArray& jpeg)
     return QByteArray();
 }
 
+namespace {
+
+// The JPEG with an APP1 segment holding the TIFF structure right after its
+// start marker; empty when the structure is too large for one segment.
+QByteArray WithExifSegment(const QByteArray& jpeg, const QByteArray& tiff)
+{
+    const qsizetype length = 2 + 6 + tiff.size();
+    if (length > 0xFFFF)
+        return QByteArray();
+    QByteArray out = jpeg.left(2);
+    out.append(char(0xFF)).append(char(0xE1)).append(char(length >> 8)).append(char(length & 0xFF));
+    out.append("Exif\0\0", 6).append(tiff).append(jpeg.mid(2));
+    return out;
+}
+
+} // namespace
+
 QByteArray InsertExifBlock(const QByteArray& jpeg, const QByteArray& preview, bool big, int orientation)
 {
     if (jpeg.size() < 2 || static_cast<unsigned char>(jpeg[0]) != 0xFF || static_cast<unsigned char>(jpeg[1]) != 0xD8)
@@ -178,11 +196,58 @@ QByteArray InsertExifBlock(const QByteArray& jpeg, const QByteArray& preview, bo
         u32(0);
         tiff.append(preview);
     }
-    const qsizetype length = 2 + 6 + tiff.size();
-    if (length > 0xFFFF)
+    return WithExifSegment(jpeg, tiff);
+}
+
+QByteArray InsertExifCapture(const QByteArray& jpeg, const QDateTime& taken, const QString& offset,
+                             const QString& camera, int orientation)
+{
+    if (jpeg.size() < 2 || static_cast<unsigned char>(jpeg[0]) != 0xFF || static_cast<unsigned char>(jpeg[1]) != 0xD8)
         return QByteArray();
-    QByteArray out = jpeg.left(2);
-    out.append(char(0xFF)).append(char(0xE1)).append(char(length >> 8)).append(char(length & 0xFF));
-    out.append("Exif\0\0", 6).append(tiff).append(jpeg.mid(2));
-    return out;
+    struct TTag {
+        std::uint16_t Tag, Type;
+        QByteArray Value; // ASCII with its zero, or the raw 16/32-bit value
+    };
+    auto ascii = [](const QString& text) { return text.toLatin1().append('\0'); };
+    auto le = [](std::uint32_t v, int bytes) {
+        QByteArray b;
+        for (int i = 0; i < bytes; ++i)
+            b.append(char(v >> (8 * i)));
+        return b;
+    };
+    std::vector<TTag> ifd0{{0x0112, 3, le(std::uint32_t(orientation), 2)}};
+    if (!camera.isEmpty())
+        ifd0.insert(ifd0.begin(), {0x0110, 2, ascii(camera)});
+    ifd0.push_back({0x8769, 4, le(0, 4)});
+    std::vector<TTag> exif{{0x9003, 2, ascii(taken.toString(QStringLiteral("yyyy:MM:dd HH:mm:ss")))}};
+    if (!offset.isEmpty())
+        exif.push_back({0x9011, 2, ascii(offset)});
+
+    // Layout: header, IFD0, Exif IFD, then the values too long for a field.
+    const std::uint32_t ifd0At = 8;
+    const std::uint32_t exifAt = ifd0At + 2 + std::uint32_t(ifd0.size()) * 12 + 4;
+    std::uint32_t dataAt = exifAt + 2 + std::uint32_t(exif.size()) * 12 + 4;
+    ifd0.back().Value = le(exifAt, 4);
+    QByteArray tiff("II*\0", 4);
+    tiff.append(le(ifd0At, 4));
+    QByteArray data;
+    auto writeIfd = [&](const std::vector<TTag>& tags) {
+        tiff.append(le(std::uint32_t(tags.size()), 2));
+        for (const TTag& t : tags) {
+            const bool ascii = t.Type == 2;
+            const std::uint32_t count = ascii ? std::uint32_t(t.Value.size()) : 1;
+            tiff.append(le(t.Tag, 2)).append(le(t.Type, 2)).append(le(count, 4));
+            if (t.Value.size() <= 4) {
+                tiff.append(t.Value.leftJustified(4, '\0'));
+            } else {
+                tiff.append(le(dataAt + std::uint32_t(data.size()), 4));
+                data.append(t.Value);
+            }
+        }
+        tiff.append(le(0, 4));
+    };
+    writeIfd(ifd0);
+    writeIfd(exif);
+    tiff.append(data);
+    return WithExifSegment(jpeg, tiff);
 }

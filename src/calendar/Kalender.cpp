@@ -305,18 +305,23 @@ int TKalenderData::WeekCount() const
 
 void ApplyKalenderData(const TKalenderData& source, TKalenderData& target)
 {
-    const QString path = QStringLiteral("data");
-    QByteArray bytes;
-    QBuffer stream(&bytes);
-    stream.open(QIODevice::ReadWrite);
-    {
-        TMemoryDataFile out(stream);
-        source.WriteToFile(out, path);
-    }
-    TMemoryDataFile in(stream);
+    // The result of writing source into a record and reading it back into
+    // target, without the record: a memory record looks its hundred keys up
+    // one by one, which made copying to twelve calendars take a noticeable
+    // moment. What the round trip would change is changed here alike.
     const int monat = target.Monat();
     const int jahr = target.Jahr();
-    target.ReadFromFile(in, path);
+    target = source;
+    for (TFont TKalenderData::*member : {&TKalenderData::Font, &TKalenderData::WochentagFont,
+                                         &TKalenderData::MonatJahrFont, &TKalenderData::SondertagFont}) {
+        TFont& font = target.*member;
+        font = FromRecord(ToRecord(font));
+        // A name is stored up to its first null character.
+        if (const qsizetype zero = font.Name.indexOf(QChar(0)); zero >= 0)
+            font.Name.truncate(zero);
+    }
+    if (target.Typ < ktKalender4x7 || target.Typ > kt2WochenVertical)
+        target.Typ = ktKalender4x7;
     target.SetMonat(monat);
     target.SetJahr(jahr);
 }

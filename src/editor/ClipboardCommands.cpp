@@ -116,24 +116,67 @@ void TEditController::PasteElement(TClipboardRecord& record)
     TFBPage* page = left ? doc->LeftPage(view) : doc->RightPage(view);
     if (!page)
         page = left ? doc->RightPage(view) : doc->LeftPage(view);
-    if (!page)
-        return;
+    if (page)
+        AddElementFromRecord(record, *page, 0);
+}
 
+TFBElement* TEditController::AddElementFromRecord(TClipboardRecord& record, TFBPage& page, float shift)
+{
     std::unique_ptr<TFBElement> created;
     if (record.ClassName() == QLatin1String("TFBTextElement"))
-        created = std::make_unique<TFBTextElement>(page);
+        created = std::make_unique<TFBTextElement>(&page);
     else
-        created = std::make_unique<TFBClipartElement>(page);
+        created = std::make_unique<TFBClipartElement>(&page);
     // Read while still detached: a failure leaves the page as it was.
     created->ReadEmbeddedRecord(record.File(), kClipboardPath);
-    TFBElement* element = page->Elementlist.Add(std::move(created));
+    if (shift != 0 && page.Document) {
+        // Down and right as the screen shows the page, but never pushed off
+        // it; a copy of an element already at an edge stays level with the
+        // original there.
+        float dx = shift, dy = shift;
+        ScreenMoveOnPage(page, dx, dy);
+        float w = 0, h = 0;
+        created->GetRotatedSize(w, h);
+        const auto moved = [](float centre, float by, float half, float limit) {
+            const float target = centre + by;
+            return by > 0 ? std::max(centre, std::min(target, limit - half))
+                          : std::min(centre, std::max(target, half));
+        };
+        created->CenterX = moved(created->CenterX, dx, w / 2, page.Document->PageWidth);
+        created->CenterY = moved(created->CenterY, dy, h / 2, page.Document->PageHeight);
+    }
+    TFBElement* element = page.Elementlist.Add(std::move(created));
     try {
         GetUndoManager().AddElementEinfuegen(*element);
     } catch (...) {
-        page->Elementlist.Remove(element);
+        page.Elementlist.Remove(element);
         throw;
     }
     FView.InvalidateElement(element);
-    Report(element, page);
+    Report(element, &page);
     FView.Select(element);
+    return element;
+}
+
+bool TEditController::CanDuplicate() const
+{
+    // Picture frames belong to the page's layout and calendars stand once
+    // per page: only free elements are duplicated.
+    const TFBElement* selection = FView.Selection();
+    return selection && selection->Page && dynamic_cast<const TFBSizeableElement*>(selection)
+           && CanDeleteElement(selection);
+}
+
+TFBElement* TEditController::Duplicate()
+{
+    if (!CanDuplicate())
+        return nullptr;
+    EndDrag();
+    TFBElement& selection = *FView.Selection();
+    const QString format = ClipboardFormatOf(selection);
+    std::unique_ptr<TClipboardRecord> record = TClipboardRecord::Decode(format, EncodeClipboardPayload(selection));
+    if (!record)
+        return nullptr;
+    constexpr float kDuplicateShift = 5; // millimetres
+    return AddElementFromRecord(*record, *selection.Page, kDuplicateShift);
 }

@@ -484,17 +484,9 @@ void TEditController::MoveElementBy(TFBElement& element, bool fromKeyboard, floa
     FView.InvalidateElement(&element);
     GetUndoManager().AddElementSizePos(element);
     TUndoItem* record = GetUndoManager().Top();
-    if (fromKeyboard && page->Seitenausrichtung == 1) {
-        // The arrow moves the element the way it points on the turned screen.
-        const float x = dx, y = dy;
-        if (doc->ScreenQuerformatWinkel == 90) {
-            dx = y;
-            dy = -x;
-        } else {
-            dx = -y;
-            dy = x;
-        }
-    }
+    // The arrow moves the element the way it points on the turned screen.
+    if (fromKeyboard)
+        ScreenMoveOnPage(*page, dx, dy);
     element.CenterX += dx;
     element.CenterY += dy;
     if (doc->ScreenMode == 1) {

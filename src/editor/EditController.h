@@ -182,6 +182,10 @@ public:
     void Cut();
     // Nothing changes unless the whole paste succeeds.
     void Paste();
+    // A copy of the selected text or clip-art a little down and right on
+    // its page, selected, one undo step; none when nothing fits.
+    bool CanDuplicate() const;
+    TFBElement* Duplicate();
 
     // Drops. Decode once when the drag enters; then ask for every position
     // and finally drop. shiftHeld picks exchange over copy for "VQPic".
@@ -261,6 +265,9 @@ private:
     void ShowLoadFailures(const QStringList& failures);
     void PasteIntoFrame(TFBPictureElement& frame, TClipboardRecord& record);
     void PasteElement(TClipboardRecord& record);
+    // The element of the record added to the page (moved by shift
+    // millimetres), recorded for undo and selected.
+    TFBElement* AddElementFromRecord(TClipboardRecord& record, TFBPage& page, float shift);
 
     IEditView& FView;
     TMulticaster* FCaster = nullptr;

@@ -55,3 +55,17 @@ bool CanDeleteElement(const TFBElement* element)
         return frame->HasPicture();
     return true;
 }
+
+void ScreenMoveOnPage(const TFBPage& page, float& dx, float& dy)
+{
+    if (page.Seitenausrichtung != 1 || !page.Document)
+        return;
+    const float x = dx, y = dy;
+    if (page.Document->ScreenQuerformatWinkel == 90) {
+        dx = y;
+        dy = -x;
+    } else {
+        dx = -y;
+        dy = x;
+    }
+}

@@ -8,6 +8,7 @@
 #include <QSize>
 
 class TFBElement;
+class TFBPage;
 class TFBPictureElement;
 
 // The pixel size of the frame's picture; empty when the frame has no
@@ -29,3 +30,8 @@ bool PlacePicture(const TFBPictureElement& frame, TPicturePlacement& out);
 // What the delete command (and later cut and copy) accepts: any element
 // but a calendar, and a frame only while it holds a picture.
 bool CanDeleteElement(const TFBElement* element);
+
+// A move by (dx, dy) as the screen shows it, in the page's own millimetres:
+// a landscape page is shown turned, so right on the screen is along the
+// page's height there.
+void ScreenMoveOnPage(const TFBPage& page, float& dx, float& dy);

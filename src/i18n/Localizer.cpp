@@ -18,7 +18,11 @@
 #include <QPainter>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QLoggingCategory>
+#include <QSaveFile>
 #include <QTranslator>
+
+#include <cstdio>
 
 #include <algorithm>
 
@@ -101,7 +105,7 @@ constexpr RuntimeKey kTableRuntimeKeys[] = {
     {"IDS_mbOK", "OK"},                {"IDS_mbCancel", "Abbrechen"},
     {"IDS_mbHelp", "&Hilfe"},          {"IDS_mbAbort", "&Abbrechen"},
     {"IDS_mbRetry", "&Wiederholen"},   {"IDS_mbIgnore", "&Ignorieren"},
-    {"IDS_mbAll", "&Alle"},            {"IDS_mbNoToAll", "&Alle Nein"},
+    {"IDS_mbAll", "&Alle"},            {"IDS_mbNoToAll", "Alle N&ein"},
     {"IDS_mbYesToAll", "A&lle Ja"},
 };
 
@@ -132,6 +136,25 @@ constexpr QtText kQtTexts[] = {
 };
 
 const QString kDefault = QStringLiteral("Default");
+
+// Lookups that miss the table of the current language; translators and
+// tests switch it on with QT_LOGGING_RULES="lumarbo.i18n.info=true".
+Q_LOGGING_CATEGORY(lcI18n, "lumarbo.i18n", QtWarningMsg)
+
+// Qt's language of each table id. The three-letter codes of the table
+// list are not all ISO 639 codes ("ned", "cro", "ung" ...), so they cannot
+// be looked up by code.
+QLocale::Language QtLanguage(int id)
+{
+    static constexpr QLocale::Language languages[LanguageCount] = {
+        QLocale::German,    QLocale::English,   QLocale::French,     QLocale::Italian,   QLocale::Spanish,
+        QLocale::Portuguese, QLocale::Polish,   QLocale::Hungarian,  QLocale::Czech,     QLocale::Dutch,
+        QLocale::Finnish,   QLocale::Croatian,  QLocale::Serbian,    QLocale::Romanian,  QLocale::Greek,
+        QLocale::Russian,   QLocale::Swedish,   QLocale::NorwegianBokmal, QLocale::Danish, QLocale::Slovenian,
+        QLocale::Slovak,    QLocale::Turkish,
+    };
+    return id >= 0 && id < LanguageCount ? languages[id] : QLocale::AnyLanguage;
+}
 
 } // namespace
 
@@ -183,8 +206,7 @@ void TLocalizer::LoadQtTexts(int id)
     if (QtBase)
         QCoreApplication::removeTranslator(QtBase.get());
     QtBase = std::make_unique<QTranslator>();
-    const QLocale::Language language =
-        QLocale::codeToLanguage(LanguageCode(id), QLocale::ISO639Part2 | QLocale::ISO639Part2B);
+    const QLocale::Language language = QtLanguage(id);
     if (language == QLocale::AnyLanguage ||
         !QtBase->load(QLocale(language), QStringLiteral("qtbase"), QStringLiteral("_"),
                       QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
@@ -199,9 +221,10 @@ TLocalizer::~TLocalizer()
     if (ResWriteMode) {
         try {
             WriteCollection();
-        } catch (const Exception&) {
-            // Nothing to tell at program end; the collection is a developer
-            // tool.
+        } catch (const Exception& e) {
+            // The program is ending; stderr is where the translator who
+            // asked for the collection still looks.
+            std::fprintf(stderr, "%s\n", e.what());
         }
     }
     if (QCoreApplication::instance()) {
@@ -247,6 +270,16 @@ const TMyMemIniFile& TLocalizer::GermanTable() const
     return *German;
 }
 
+void TLocalizer::ReportMiss(const QString& section, const QString& key) const
+{
+    // Before the first switch there is no table to miss.
+    if (LanguageTable.ReadSections().isEmpty())
+        return;
+    qCInfo(lcI18n).noquote() << LanguageCode(CurrentLanguage) << "lacks" << QStringLiteral("[%1] %2").arg(section, key);
+    if (OnMissedLookup)
+        OnMissedLookup(section, key);
+}
+
 bool TLocalizer::FindInTable(const QString& section, const QString& key, QString& value) const
 {
     return LanguageTable.FindString(section, key, value) && value != QLatin1String(MissingMarker);
@@ -257,6 +290,7 @@ QString TLocalizer::Lookup(const QString& section, const QString& key, const QSt
     QString v;
     if (FindInTable(section, key, v))
         return DecodeEscapes(v);
+    ReportMiss(section, key);
     if (DefaultTexts.FindString(section, key, v) && v != QLatin1String(MissingMarker))
         return DecodeEscapes(v);
     if (GermanTable().FindString(section, key, v) && v != QLatin1String(MissingMarker))
@@ -501,7 +535,20 @@ void TLocalizer::WriteCollection(const QString& fileName) const
                 continue;
             file.WriteString(section, line.left(eq), line.mid(eq + 1));
         }
-    file.SaveToFile(fileName);
+    // UTF-8 keeps what no 8-bit code page holds (the narrow no-break space
+    // of French typography); the byte-order mark tells the reader.
+    QString text;
+    for (const QString& section : file.ReadSections()) {
+        text += QLatin1Char('[') + section + QStringLiteral("]\r\n");
+        for (const QString& line : file.ReadSectionValues(section))
+            text += line + QStringLiteral("\r\n");
+        text += QStringLiteral("\r\n");
+    }
+    QSaveFile out(fileName);
+    if (!out.open(QIODevice::WriteOnly) || out.write("\xEF\xBB\xBF") != 3 || out.write(text.toUtf8()) < 0
+        || !out.commit())
+        throw Exception(QStringLiteral("Die Sammlung \"%1\" kann nicht geschrieben werden: %2")
+                            .arg(fileName, out.errorString()));
 }
 
 bool HasLocalizer()

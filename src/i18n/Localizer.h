@@ -64,6 +64,9 @@ public:
     std::function<bool(int id, QByteArray* bytes)> TableSource;
     // The primary language number of the user's locale; tests replace it.
     std::function<int()> SystemLanguage;
+    // Told of every lookup the current table cannot answer (also logged in
+    // the category "lumarbo.i18n"); the language tests collect them.
+    std::function<void(const QString& section, const QString& key)> OnMissedLookup;
 
     // Table of the current language, then the registered German texts, then
     // the built-in German table (symbolic keys without a registered
@@ -113,6 +116,7 @@ public:
     // at program end when ResWriteMode is set).
     QString CollectionFileName() const;
     void WriteCollection() const;
+    // Written as UTF-8 with a byte-order mark; throws when it cannot be.
     void WriteCollection(const QString& fileName) const;
 
     static QString EncodeEscapes(const QString& s);
@@ -120,6 +124,7 @@ public:
 
 private:
     bool LoadTable(int id, TMyMemIniFile& into) const;
+    void ReportMiss(const QString& section, const QString& key) const;
     const TMyMemIniFile& GermanTable() const;
     void TranslateRuntimeTexts();
     void LoadQtTexts(int id);

@@ -8,6 +8,8 @@
 #include <QImageIOHandler>
 #include <QImageReader>
 #include <QImageWriter>
+#include <QRegularExpression>
+#include <QTimeZone>
 
 #include <QtEndian>
 
@@ -279,7 +281,46 @@ public:
         return Data.mid(qsizetype(offset), 19);
     }
 
+    // An ASCII value of up to maxCount bytes, in place or behind its
+    // offset, without its terminating zero and trailing blanks.
+    QByteArray Ascii(quint32 ifd, quint16 tag, quint32 maxCount) const
+    {
+        quint16 type = 0;
+        quint32 count = 0, value = 0;
+        if (!Find(ifd, tag, type, count, value) || type != 2 || count == 0 || count > maxCount)
+            return QByteArray();
+        QByteArray text;
+        if (count <= 4) {
+            // The value field itself, in file order whatever the byte order.
+            const qint64 at = ValueFieldOf(ifd, tag);
+            if (at < 0)
+                return QByteArray();
+            text = Data.mid(qsizetype(at), qsizetype(count));
+        } else {
+            if (qint64(value) + count > Data.size())
+                return QByteArray();
+            text = Data.mid(qsizetype(value), qsizetype(count));
+        }
+        const qsizetype zero = text.indexOf('\0');
+        if (zero >= 0)
+            text.truncate(zero);
+        return text.trimmed();
+    }
+
 private:
+    qint64 ValueFieldOf(quint32 ifd, quint16 tag) const
+    {
+        const int entries = U16(ifd);
+        for (int i = 0; i < entries; ++i) {
+            const qint64 at = qint64(ifd) + 2 + qint64(i) * 12;
+            if (at + 12 > Data.size())
+                return -1;
+            if (U16(quint32(at)) == tag)
+                return at + 8;
+        }
+        return -1;
+    }
+
     quint16 U16(quint32 at) const
     {
         if (qint64(at) + 2 > Data.size())
@@ -330,19 +371,46 @@ QByteArray JpegExif(const QByteArray& bytes)
 
 QDateTime PictureCaptureTime(const QByteArray& bytes)
 {
+    // The clock reading as the camera showed it, whatever its offset.
+    const QDateTime time = PictureCaptureInfo(bytes).Time;
+    return time.isValid() ? QDateTime(time.date(), time.time()) : QDateTime();
+}
+
+TCaptureInfo PictureCaptureInfo(const QByteArray& bytes)
+{
+    TCaptureInfo info;
     const QByteArray tiff = IsHeifContent(bytes) ? HeifExif(bytes) : JpegExif(bytes);
     const TTiffReader reader(tiff);
     if (!reader.Valid())
-        return QDateTime();
+        return info;
     const quint32 ifd0 = reader.FirstIfd();
+    const QByteArray make = reader.Ascii(ifd0, 0x010F, 256);
+    const QByteArray model = reader.Ascii(ifd0, 0x0110, 256);
+    info.Camera = QString::fromLatin1(make + (make.isEmpty() || model.isEmpty() ? "" : " ") + model);
     quint16 type = 0;
     quint32 count = 0, exifIfd = 0;
     if (reader.Find(ifd0, 0x8769, type, count, exifIfd) && (type == 4 || type == 13)) {
         const QDateTime original = ExifDate(reader.Ascii20(exifIfd, 0x9003));
-        if (original.isValid())
-            return original;
+        if (original.isValid()) {
+            info.Time = original;
+            // "+02:00": the clock's offset from UTC when the photo was taken.
+            const QByteArray offset = reader.Ascii(exifIfd, 0x9011, 16);
+            static const QRegularExpression kOffset(QStringLiteral("^([+-])(\\d{2}):(\\d{2})$"));
+            const QRegularExpressionMatch m = kOffset.match(QString::fromLatin1(offset));
+            if (m.hasMatch()) {
+                const int seconds = (m.captured(2).toInt() * 60 + m.captured(3).toInt()) * 60;
+                if (seconds <= 14 * 3600) {
+                    QDateTime fixed(original.date(), original.time(),
+                                    QTimeZone(m.captured(1) == QLatin1String("-") ? -seconds : seconds));
+                    if (fixed.isValid())
+                        info.Time = fixed;
+                }
+            }
+            return info;
+        }
     }
-    return ExifDate(reader.Ascii20(ifd0, 0x0132));
+    info.Time = ExifDate(reader.Ascii20(ifd0, 0x0132));
+    return info;
 }
 
 QStringList PictureNameFilters()

@@ -90,6 +90,17 @@ TPictureStatus DecodeFailureStatus(QSize needed);
 // Exif of JPEG (APP1) and of HEIF (its Exif item).
 QDateTime PictureCaptureTime(const QByteArray& bytes);
 
+// What orders photographs by when they were taken.
+struct TCaptureInfo {
+    // DateTimeOriginal, else DateTime; with its Exif offset as a fixed
+    // offset from UTC when OffsetTimeOriginal names one, local time
+    // otherwise. Invalid when the picture carries no date.
+    QDateTime Time;
+    // Make and Model joined by a blank; empty when neither is recorded.
+    QString Camera;
+};
+TCaptureInfo PictureCaptureInfo(const QByteArray& bytes);
+
 // The files offered as pictures in folder listings, file dialogs and
 // drops: the name patterns ("*.jpg", "*.heic", ...) for QDir and file
 // dialog filters, and the same test on one name (case-insensitive). Which

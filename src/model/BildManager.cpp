@@ -741,3 +741,12 @@ TBildmanager& GetBildManager()
 {
     return TServiceSlot<TBildmanager>::Get();
 }
+
+void RegisterPictureStoreTexts(TLocalizer& localizer)
+{
+    for (const char* text : {"Bild %s konnte nicht geladen werden.", "Bild %s konnte nicht gespeichert werden.",
+                             "Die Datei %s kann nicht gelesen werden.",
+                             "Die Datei %s ist zu groß (2 GB oder mehr).", "Bild %d wird geladen",
+                             "Bild %d wird gespeichert"})
+        localizer.RegisterText(QString::fromUtf8(text));
+}

@@ -216,3 +216,7 @@ private:
 
 // The program's picture store (owned by the services object).
 TBildmanager& GetBildManager();
+
+class TLocalizer;
+// The picture store's messages, in [Default] with the German text as key.
+void RegisterPictureStoreTexts(TLocalizer& localizer);

@@ -884,6 +884,30 @@ void TUndoKalenderEigenschaftenFuerAlle::Undo(TFBDocument& document)
 }
 
 // ---------------------------------------------------------------------------
+// TUndoGruppe
+
+TUndoGruppe::TUndoGruppe(std::vector<std::unique_ptr<TUndoItem>> items) : FItems(std::move(items)) {}
+
+void TUndoGruppe::Undo(TFBDocument& document)
+{
+    for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) {
+        (*it)->Data().BuildCache();
+        (*it)->Undo(document);
+    }
+}
+
+std::unique_ptr<TUndoItem> TUndoGruppe::Revert(TFBDocument& document)
+{
+    std::vector<std::unique_ptr<TUndoItem>> counters;
+    counters.reserve(FItems.size());
+    for (auto it = FItems.rbegin(); it != FItems.rend(); ++it) {
+        (*it)->Data().BuildCache();
+        counters.push_back((*it)->Revert(document));
+    }
+    return std::make_unique<TUndoGruppe>(std::move(counters));
+}
+
+// ---------------------------------------------------------------------------
 // TUndoManager
 
 TUndoManager::TUndoManager() = default;
@@ -964,6 +988,51 @@ void TUndoManager::AddToElementSizePos(TFBElement& element)
 {
     if (auto* top = dynamic_cast<TUndoElementSizePos*>(Top()))
         top->AddDestination(element);
+}
+
+int TUndoManager::BeginGroup()
+{
+    FRedoBeforeGroup = std::move(FRedo);
+    FRedo.clear();
+    FRedoBeforeTop.clear();
+    return int(FStack.size());
+}
+
+void TUndoManager::EndGroup(int mark)
+{
+    mark = std::max(mark, 0);
+    FRedoBeforeTop.clear();
+    // Nothing pushed: nothing changed, what could be redone still fits.
+    if (int(FStack.size()) <= mark)
+        FRedo = std::move(FRedoBeforeGroup);
+    FRedoBeforeGroup.clear();
+    if (int(FStack.size()) - mark < 2)
+        return;
+    std::vector<std::unique_ptr<TUndoItem>> items;
+    for (auto it = FStack.begin() + mark; it != FStack.end(); ++it)
+        items.push_back(std::move(*it));
+    FStack.erase(FStack.begin() + mark, FStack.end());
+    // The step shows where the command started.
+    TUndoUIState state;
+    const bool hasState = items.front()->ReadUIState(state);
+    auto group = std::make_unique<TUndoGruppe>(std::move(items));
+    if (hasState)
+        group->SaveUIState(state);
+    FStack.push_back(std::move(group));
+}
+
+void TUndoManager::CancelGroup(int mark, TFBDocument& document)
+{
+    mark = std::max(mark, 0);
+    while (int(FStack.size()) > mark) {
+        std::unique_ptr<TUndoItem> item = std::move(FStack.back());
+        FStack.pop_back();
+        item->Data().BuildCache();
+        item->Undo(document);
+    }
+    FRedo = std::move(FRedoBeforeGroup);
+    FRedoBeforeGroup.clear();
+    FRedoBeforeTop.clear();
 }
 
 void TUndoManager::Undo(TFBDocument& document)

@@ -259,6 +259,20 @@ protected:
     std::unique_ptr<TUndoItem> CaptureCounter(TFBDocument& document) override;
 };
 
+// Records pushed one after the other by one command (an automatic fill)
+// that go back and come again as one step, the last first.
+class TUndoGruppe : public TUndoItem {
+public:
+    explicit TUndoGruppe(std::vector<std::unique_ptr<TUndoItem>> items);
+    void Undo(TFBDocument& document) override;
+    // The counter-records of the members, in the order they were undone,
+    // so the group they form redoes them first to last.
+    std::unique_ptr<TUndoItem> Revert(TFBDocument& document) override;
+
+private:
+    std::vector<std::unique_ptr<TUndoItem>> FItems;
+};
+
 class TUndoManager {
 public:
     TUndoManager();
@@ -292,6 +306,16 @@ public:
     // Completes the top size/position record with where the element ended.
     void AddToElementSizePos(TFBElement& element);
 
+    // A command that pushes many records and either keeps them as one step
+    // or gives up part-way: BeginGroup returns the mark EndGroup and
+    // CancelGroup take. EndGroup makes the records pushed since then one
+    // step (a single record stays as it is); CancelGroup undoes them, the
+    // last first, drops them, and gives back the steps that could be
+    // redone before.
+    int BeginGroup();
+    void EndGroup(int mark);
+    void CancelGroup(int mark, TFBDocument& document);
+
     bool CanUndo() const { return !FStack.empty(); }
     int Count() const { return int(FStack.size()); }
     TUndoItem* Top() const { return FStack.empty() ? nullptr : FStack.back().get(); }
@@ -319,6 +343,8 @@ private:
     std::vector<std::unique_ptr<TUndoItem>> FRedo;
     // The redo list the top record ended, for DropLast to give back.
     std::vector<std::unique_ptr<TUndoItem>> FRedoBeforeTop;
+    // The redo list a group started with, kept until it ends.
+    std::vector<std::unique_ptr<TUndoItem>> FRedoBeforeGroup;
     IUndoUIHost* FHost = nullptr;
 };
 

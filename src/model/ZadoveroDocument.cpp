@@ -178,6 +178,15 @@ void RegisterDocumentTexts(TLocalizer& localizer)
 {
     for (const char* t : kTexts)
         localizer.RegisterSectionText(kSection, QString::fromUtf8(t));
+    // The paper a project prints on is stored as one of these keys and
+    // shown translated.
+    for (const auto& [key, german] : {std::pair{"ID_DINA4", "DIN A4"}, std::pair{"ID_10x15", "10x15 cm"},
+                                      std::pair{"ID_10x15kurz", "10x15 cm (kurze Kante)"},
+                                      std::pair{"ID_Legal", "US Legal"},
+                                      std::pair{"ID_Photopapier_gl\u00e4nzend", "Photopapier gl\u00e4nzend"}})
+        localizer.RegisterFormText(QStringLiteral("Default"), QString::fromUtf8(key), QString::fromUtf8(german));
+    RegisterPictureStoreTexts(localizer);
+    RegisterDataFileTexts(localizer);
 }
 
 // ---------------------------------------------------------------------------
@@ -825,7 +834,11 @@ void TFBDocument::ReadDocument(TCustomDataFile& file)
     PrintPaperSize = file.ReadInteger(kDoc, QStringLiteral("PrintPaperSize"), 9);
     PrintPaperWidth = ReadDocFloat(file, QStringLiteral("PrintPaperWidth"), 210, 0.001, kMaxLength);
     PrintPaperHeight = ReadDocFloat(file, QStringLiteral("PrintPaperHeight"), 297, 0.001, kMaxLength);
-    PrintPaperType = file.ReadString(kDoc, QStringLiteral("PrintPaperType"), TranslateId(kPhotopapier));
+    // The key, not its text: the file stays language-neutral, and a lookup
+    // that missed in an earlier version is not carried on.
+    PrintPaperType = file.ReadString(kDoc, QStringLiteral("PrintPaperType"), kPhotopapier);
+    if (PrintPaperType == QLatin1String(TLocalizer::NoDefault))
+        PrintPaperType = kPhotopapier;
     Dokumentname = file.ReadString(kDoc, QStringLiteral("Dokumentname"), QString());
     PicturesHaveShadows = file.ReadBool(kDoc, QStringLiteral("PicturesHaveShadows"), true);
     PrintBorderless = file.ReadBool(kDoc, QStringLiteral("PrintBorderless"), false);

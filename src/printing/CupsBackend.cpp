@@ -160,6 +160,7 @@ std::vector<TPrinterDestination> TCupsBackend::Destinations()
         dest.MakeAndModel = DestOption(d, "printer-make-and-model");
         dest.Location = DestOption(d, "printer-location");
         dest.Info = DestOption(d, "printer-info");
+        dest.DeviceUri = DestOption(d, "device-uri");
         dest.IsDefault = d.is_default != 0;
         out.push_back(dest);
     }

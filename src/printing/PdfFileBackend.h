@@ -18,6 +18,7 @@ public:
                 const TJobTicket& ticket) override;
 
     const QString& OutputFile() const { return Output; }
+    void SetOutputFile(const QString& file) { Output = file; }
 
 private:
     QString Output;

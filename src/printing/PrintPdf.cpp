@@ -18,6 +18,30 @@ bool TBatchPrintUi::ShowPrintDialog(TPrintDialogRequest& request)
     return true;
 }
 
+TPrintResult PrintDocumentAsPdf(TFBDocument& document, const QString& outFile, int dpi, IPrintUi& ui)
+{
+    TPrinterSupport support(std::make_unique<TPdfFileBackend>(outFile, dpi));
+    TZadoveroPrinter printer(document, support, ui);
+    const int n = printer.LastPrintablePage();
+    if (n == 0) {
+        ui.ShowInformation(PrintingText("Es sind keine Elemente zum Drucken vorhanden."));
+        return TPrintResult::NothingToPrint;
+    }
+    if (!support.SelectDefaultPrinter()) {
+        ui.ShowError(QStringLiteral("Cannot write %1").arg(outFile));
+        return TPrintResult::Failed;
+    }
+    // The steps of the print command without the stored settings, which
+    // belong to the user's printers.
+    printer.ForceBorderlessForPageColours();
+    printer.SetupPaper();
+    support.ForceColor();
+    printer.FromPage = 0;
+    printer.ToPage = n - 1;
+    printer.SelectedPages.assign(std::size_t(document.Pages.Count()), true);
+    return printer.PrintJob();
+}
+
 int PrintProjectAsPdf(const QString& projectFile, const QString& outFile, int dpi,
                       QString& message)
 {
@@ -30,25 +54,8 @@ int PrintProjectAsPdf(const QString& projectFile, const QString& outFile, int dp
     TFBDocument document;
     if (!LoadProjectForExport(projectFile, document, message))
         return 1;
-    TPrinterSupport support(std::make_unique<TPdfFileBackend>(outFile, dpi));
     TBatchPrintUi ui;
-    TZadoveroPrinter printer(document, support, ui);
-    const int n = printer.LastPrintablePage();
-    if (n == 0 || !support.SelectDefaultPrinter()) {
-        message = n == 0 ? PrintingText("Es sind keine Elemente zum Drucken vorhanden.")
-                         : QStringLiteral("Cannot write %1").arg(outFile);
-        return 2;
-    }
-    // The steps of the print command without the stored settings, which
-    // belong to the user's printers.
-    printer.ForceBorderlessForPageColours();
-    printer.SetupPaper();
-    support.ForceColor();
-    printer.FromPage = 0;
-    printer.ToPage = n - 1;
-    printer.SelectedPages.assign(std::size_t(document.Pages.Count()), true);
-    const TPrintResult result = printer.PrintJob();
-    if (result == TPrintResult::Printed) {
+    if (PrintDocumentAsPdf(document, outFile, dpi, ui) == TPrintResult::Printed) {
         message = QStringLiteral("%1 written").arg(outFile);
         return 0;
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "printing/PrintUi.h"
+#include "printing/ZadoveroPrinter.h"
 
 #include <QString>
 #include <QStringList>
@@ -28,3 +29,8 @@ public:
 // the user.
 int PrintProjectAsPdf(const QString& projectFile, const QString& outFile, int dpi,
                       QString& message);
+
+// The whole document with its product's imposition into a PDF file at dpi,
+// as PrintProjectAsPdf prints it, talking through ui (progress, cancel,
+// messages). The file is written only when the job completes.
+TPrintResult PrintDocumentAsPdf(TFBDocument& document, const QString& outFile, int dpi, IPrintUi& ui);

@@ -19,6 +19,7 @@ struct TPrinterDestination {
     QString Location;
     QString Info;
     bool IsDefault = false;
+    QString DeviceUri; // where the queue sends its jobs, shown without a location
 };
 
 // A medium in hundredths of a millimetre, portrait (width <= length as the
@@ -94,4 +95,8 @@ public:
     // Why the last Destinations() came back empty; empty when it did not
     // fail.
     virtual QString LastError() const { return QString(); }
+    // Destinations that write a file rather than paper ask the user for
+    // its name before each job.
+    virtual bool WritesFile(const QString& /*destination*/) const { return false; }
+    virtual void SetOutputFile(const QString& /*destination*/, const QString& /*file*/) {}
 };

@@ -84,6 +84,17 @@ bool PageHasContent(const TFBDocument& document, int index)
 
 } // namespace
 
+void FillPageColour(TDrawContext& context, const TFBPage& page, float width, float height)
+{
+    if (page.Seitenfarbe == kWhite)
+        return;
+    context.SetPenStyle(TPenStyle::Clear);
+    context.SetBrushStyle(TBrushStyle::Solid);
+    context.SetBrushColor(page.Seitenfarbe);
+    context.Rectangle(0, 0, width, height);
+    context.SetPenStyle(TPenStyle::Solid);
+}
+
 QString PrintSettingKey(int printSetting)
 {
     const QString name = PrintSettingName(printSetting);
@@ -107,12 +118,13 @@ QString PrinterKeyName(const QString& printer)
     return out;
 }
 
-float StoredShift(const QString& settingsKey, const QString& printer)
+float StoredShift(const QString& settingsKey, const QString& printer, float fallback)
 {
     const double v = VQRegistry().ReadFloat(settingsKey + QLatin1Char('\\') + PrinterKeyName(printer),
-                                            kShiftValue, kDefaultFoldShift);
+                                            kShiftValue, fallback);
     if (!std::isfinite(v) || std::fabs(v) > kMaxFoldShift)
-        return kDefaultFoldShift;
+        return std::isfinite(fallback) && std::fabs(fallback) <= kMaxFoldShift ? fallback
+                                                                                : kDefaultFoldShift;
     return float(v);
 }
 
@@ -517,13 +529,7 @@ void TZadoveroPrinter::ComposeElement(TFBPage& page, TPrinterDrawContext& contex
         TTransformation& t = off.Transformation();
         t.Translate(float(-b.Left), float(-b.Top));
         t.Multiply(reduced);
-        if (page.Seitenfarbe != kWhite) {
-            off.SetPenStyle(TPenStyle::Clear);
-            off.SetBrushStyle(TBrushStyle::Solid);
-            off.SetBrushColor(page.Seitenfarbe);
-            off.Rectangle(0, 0, Document.PageWidth, Document.PageHeight);
-            off.SetPenStyle(TPenStyle::Solid);
-        }
+        FillPageColour(off, page, Document.PageWidth, Document.PageHeight);
         TDocumentDrawer& drawer = GetDocumentDrawer();
         bool done = false;
         for (int i = 0; i < page.Piclist.Count() && !done; ++i) {
@@ -549,13 +555,7 @@ void TZadoveroPrinter::DrawPrintPage(TFBPage& page, TPrinterDrawContext& context
 {
     const float pw = Document.PageWidth;
     const float ph = Document.PageHeight;
-    if (page.Seitenfarbe != kWhite) {
-        context.SetPenStyle(TPenStyle::Clear);
-        context.SetBrushStyle(TBrushStyle::Solid);
-        context.SetBrushColor(page.Seitenfarbe);
-        context.Rectangle(0, 0, pw, ph);
-        context.SetPenStyle(TPenStyle::Solid);
-    }
+    FillPageColour(context, page, pw, ph);
     for (int i = 0; i < page.Piclist.Count(); ++i) {
         if (Ui.PrintCancelled()) {
             Cancelled = true;

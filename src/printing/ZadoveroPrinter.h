@@ -10,6 +10,7 @@
 
 class IPrintJob;
 class IPrintUi;
+class TDrawContext;
 class TFBDocument;
 class TFBElement;
 class TFBPage;
@@ -26,10 +27,16 @@ QString PrintSettingKey(int printSetting);
 // A printer name as a part of a settings key: '%', '\' and '/' would be
 // read as key separators and are percent-encoded ("Foto/2" -> "Foto%2F2").
 QString PrinterKeyName(const QString& printer);
-// The fold shift stored for a product key and printer; the default when
-// missing, not a number or beyond +-10 mm.
-float StoredShift(const QString& settingsKey, const QString& printer);
+// The fold shift stored for a product key and printer; the fallback (when
+// itself believable, else the default) when missing, not a number or beyond
+// +-10 mm.
+float StoredShift(const QString& settingsKey, const QString& printer,
+                  float fallback = kDefaultFoldShift);
 void StoreShift(const QString& settingsKey, const QString& printer, float shift);
+
+// The page's own colour over the page rectangle (nothing for white):
+// the document drawer leaves it out when printing.
+void FillPageColour(TDrawContext& context, const TFBPage& page, float width, float height);
 
 // How a print command ended.
 enum class TPrintResult { Printed, NothingToPrint, DialogCancelled, Cancelled, Failed };

@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QImage>
+#include <QSaveFile>
 
 #include <exception>
 #include <vector>
@@ -49,7 +50,18 @@ QString ExportFileName(int index, int count, const QString& spreadName)
     return file + QStringLiteral(".png");
 }
 
-QStringList ExportSpreadsAsPng(TFBDocument& document, const QString& outDir, int dpi)
+QStringList ExportFilePaths(const TFBDocument& document, const QString& outDir)
+{
+    QStringList paths;
+    const int count = document.SpreadCount();
+    for (int spread = 0; spread < count; ++spread)
+        if (!SpreadPages(document, spread).empty())
+            paths << QDir(outDir).filePath(ExportFileName(spread, count, document.GetSpreadName(spread)));
+    return paths;
+}
+
+QStringList ExportSpreadsAsPng(TFBDocument& document, const QString& outDir, int dpi,
+                               const TExportProgress& progress)
 {
     if (dpi < kExportMinDpi || dpi > kExportMaxDpi)
         throw Exception(QStringLiteral("The resolution must lie between %1 and %2 dpi.")
@@ -67,6 +79,8 @@ QStringList ExportSpreadsAsPng(TFBDocument& document, const QString& outDir, int
         const std::vector<TFBPage*> pages = SpreadPages(document, spread);
         if (pages.empty())
             continue;
+        if (progress && !progress(spread, count))
+            break;
         const double pw = double(w) * double(pages.size()) * scale;
         const double ph = double(h) * scale;
         if (!(pw >= 1 && ph >= 1 && pw * ph <= kMaxPixels))
@@ -102,7 +116,8 @@ QStringList ExportSpreadsAsPng(TFBDocument& document, const QString& outDir, int
         }
         const QString path = QDir(outDir).filePath(
             ExportFileName(spread, count, document.GetSpreadName(spread)));
-        if (!image.save(path, "PNG"))
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || !image.save(&file, "PNG") || !file.commit())
             throw Exception(QStringLiteral("Cannot write %1.").arg(path));
         written << path;
     }

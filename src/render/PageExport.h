@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TFBDocument;
 
 constexpr int kExportDefaultDpi = 150;
@@ -25,7 +27,17 @@ QString ExportFileName(int index, int count, const QString& spreadName);
 // spread order. Raises Exception for a resolution outside
 // kExportMinDpi..kExportMaxDpi, a folder that cannot be made, a picture too
 // large to hold or a file that cannot be written.
-QStringList ExportSpreadsAsPng(TFBDocument& document, const QString& outDir, int dpi);
+//
+// progress is told before each spread is drawn: its position among the
+// spreads (0-based) and their count. Returning false stops the export
+// there; the files written so far stay. Each file is written under a
+// temporary name and put in place when complete, so a failed or stopped
+// write leaves no half picture and an older file of that name intact.
+using TExportProgress = std::function<bool(int spread, int count)>;
+QStringList ExportSpreadsAsPng(TFBDocument& document, const QString& outDir, int dpi,
+                               const TExportProgress& progress = {});
+// The paths ExportSpreadsAsPng writes, in spread order.
+QStringList ExportFilePaths(const TFBDocument& document, const QString& outDir);
 
 // Loads a project for a command that runs without a window. False, with
 // the message for the user, when the file is missing or cannot be read.

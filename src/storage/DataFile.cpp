@@ -2,6 +2,7 @@
 
 #include "base/Arith.h"
 #include "base/Codec1252.h"
+#include "i18n/Localizer.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -26,6 +27,12 @@ namespace {
 
 const QString kInvalidFormat = QStringLiteral("Invalid file format.");
 const QString kWriteProtected = QStringLiteral("Die Datei ist schreibgeschützt");
+
+// A message the user provokes by saving onto a read-only file.
+QString WriteProtected()
+{
+    return HasLocalizer() ? Localizer().Translate(kWriteProtected) : kWriteProtected;
+}
 constexpr char kSignature[] = "VQ DataFile";
 constexpr int kSignatureLength = 11;
 constexpr qint32 kEntryKind = 1;
@@ -434,7 +441,7 @@ qint64 TCustomDataFile::WriteBuffer(const QString& path, const QString& key, qin
                                     const void* bytes)
 {
     if (FReadOnly)
-        throw EDataFileError(kWriteProtected);
+        throw EDataFileError(WriteProtected());
     if (FWriteFailed)
         RaiseWriteError();
     const QByteArray p = EncodeName(path, PathFieldSize, true);
@@ -597,7 +604,7 @@ TDataFile::TDataFile(const QString& fileName, TMode mode)
         return;
     }
     if (mode == Create && protectedTarget)
-        throw EDataFileError(kWriteProtected);
+        throw EDataFileError(WriteProtected());
 
     // A new container (also for an existing empty file): the header lives in
     // memory until the first write or Commit() creates the file beside the
@@ -690,7 +697,7 @@ void TDataFile::Commit()
     // The target may have been protected since it was opened; renaming would
     // replace it all the same.
     if (QFileInfo::exists(Target) && IsWriteProtected(Target))
-        throw EDataFileError(kWriteProtected);
+        throw EDataFileError(WriteProtected());
 
     const auto fail = [&](const QString& why) {
         FWriteFailed = true;
@@ -765,4 +772,9 @@ TMemoryDataFile::TMemoryDataFile(QIODevice& stream)
     } else {
         CheckHeader();
     }
+}
+
+void RegisterDataFileTexts(TLocalizer& localizer)
+{
+    localizer.RegisterText(kWriteProtected);
 }

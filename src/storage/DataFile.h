@@ -258,3 +258,7 @@ class TMemoryDataFile : public TCustomDataFile {
 public:
     explicit TMemoryDataFile(QIODevice& stream);
 };
+
+class TLocalizer;
+// Registers the data file's messages that reach the user.
+void RegisterDataFileTexts(TLocalizer& localizer);

@@ -325,3 +325,30 @@ TEST(KalenderRecord, ApplyCopiesSettingsButKeepsMonthAndYear)
     expected.SetJahr(1999);
     EXPECT_EQ(Record(target), Record(expected));
 }
+
+namespace {
+
+// Copying settings gives what the record of the source reads as, also for
+// values a record cannot hold as they are.
+TEST(KalenderRecord, ApplyGivesWhatTheRecordWouldGive)
+{
+    TKalenderData source = Changed();
+    source.Typ = 9;
+    source.Font.Size = 70000;
+    source.WochentagFont.Name = QString();
+    source.MonatJahrFont.Name = QStringLiteral("Serif") + QChar(0) + QStringLiteral("rest");
+    source.SondertagFont.Name = QStringLiteral("Ünïcødé ✓");
+    TKalenderData target;
+    target.SetMonat(3);
+    target.SetJahr(2044);
+    ApplyKalenderData(source, target);
+
+    TKalenderData expected = ReadRecord(Record(source));
+    expected.SetMonat(3);
+    expected.SetJahr(2044);
+    EXPECT_EQ(Record(target), Record(expected));
+    EXPECT_EQ(target.Typ, 0);
+    EXPECT_EQ(target.MonatJahrFont.Name, QStringLiteral("Serif"));
+}
+
+} // namespace

@@ -68,7 +68,14 @@ TEST_F(LocalizerTest, LookupChainAndEscapes)
     EXPECT_EQ(Loc.Translate(QStringLiteral("Unbekannt")), QStringLiteral("kein Defaultwert definiert"));
     EXPECT_EQ(Loc.Lookup(QStringLiteral("Quarn"), QStringLiteral("Neu"), QStringLiteral("Neu")), QStringLiteral("Neu"));
 
+    // Misses are reported only against a loaded table.
+    QStringList missed;
+    Loc.OnMissedLookup = [&](const QString& section, const QString& key) { missed << section + QLatin1Char('/') + key; };
+    Loc.Translate(QStringLiteral("Unbekannt"));
+    EXPECT_TRUE(missed.isEmpty());
+
     Loc.SwitchLanguage(1);
+    missed.clear(); // the switch asks for runtime keys this small table lacks
     EXPECT_EQ(Loc.Translate(QStringLiteral("Zwei Zeilen")), QStringLiteral("first\r\nsecond"));
     EXPECT_EQ(Loc.Translate(QStringLiteral("Randlos")), QStringLiteral("borderless"));
     EXPECT_EQ(Loc.TranslateFormText(QStringLiteral("tmaster"), QStringLiteral("Unbenannt")), QStringLiteral("Untitled"));
@@ -76,6 +83,8 @@ TEST_F(LocalizerTest, LookupChainAndEscapes)
     EXPECT_EQ(Loc.Translate(QStringLiteral("Leer")), QStringLiteral("Leer"));
     // A symbolic key the English table lacks still finds the German text.
     EXPECT_EQ(Loc.Translate(QStringLiteral("cCaptionNoColor")), QStringLiteral("Keine Farbe"));
+    EXPECT_EQ(missed, QStringList({QStringLiteral("Default/Leer"), QStringLiteral("Default/cCaptionNoColor")}));
+    Loc.OnMissedLookup = nullptr;
 
     // The translation's placeholders do not fit: the German format is used.
     EXPECT_EQ(Loc.TranslateFmt(QStringLiteral("Default"), QStringLiteral("Drucke Seite %d von %d"), {2, 5}),
@@ -185,7 +194,7 @@ TEST_F(LocalizerTest, RuntimeTextsFollowTheLanguage)
 {
     // Until the first switch the runtime library speaks German.
     EXPECT_EQ(Loc.RuntimeText(QStringLiteral("IDS_mbYes")), QStringLiteral("&Ja"));
-    EXPECT_EQ(Loc.RuntimeText(QStringLiteral("IDS_mbNoToAll")), QStringLiteral("&Alle Nein"));
+    EXPECT_EQ(Loc.RuntimeText(QStringLiteral("IDS_mbNoToAll")), QStringLiteral("Alle N&ein"));
     EXPECT_EQ(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete).toString(QKeySequence::NativeText),
               QStringLiteral("Strg+Umsch+Entf"));
     Loc.SwitchLanguage(1);

@@ -1,5 +1,6 @@
 // HEIC/HEIF and AVIF through the picture codec: recognition, orientation,
 // colour, alpha, previews from embedded thumbnails and hostile files.
+#include "browser/ExifThumbnail.h"
 #include "imaging/HeifCodec.h"
 #include "imaging/HeifTestUtil.h"
 #include "imaging/PictureCodec.h"
@@ -255,6 +256,10 @@ TEST(HeifCodecTest, CaptureTimeFromTheExifItem)
          QDateTime(QDate(2019, 12, 24), QTime(20, 0))},
         {"truncated Exif", EncodeHeif({.Picture = picture, .Exif = ExifWithDates({}, "2019:12:24 20:00:00").left(30)}),
          QDateTime()},
+        // The clock as the camera showed it, whatever offset it names.
+        {"with offset", InsertExifCapture(ReadFixture("quadrants.jpg"), QDateTime(QDate(2019, 12, 24), QTime(20, 0)),
+                                          QStringLiteral("-05:00"), QStringLiteral("Cam"), 1),
+         QDateTime(QDate(2019, 12, 24), QTime(20, 0))},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);

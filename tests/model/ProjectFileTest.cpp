@@ -287,11 +287,20 @@ TEST_F(ProjectFileTest, HeaderOnlyFileGivesOneEmptyPageWithReadDefaults)
     EXPECT_EQ(Doc.PrintSetting, 0);
     EXPECT_EQ(Doc.Layouttypen, AllLayoutTypen);
     EXPECT_EQ(Doc.PrintPaperName, QStringLiteral("ID_DINA4"));
-    EXPECT_EQ(Doc.PrintPaperType, Localizer().Translate(QStringLiteral("ID_Photopapier_gl\u00e4nzend")));
+    // The paper type stays a key, translated only where it is shown.
+    EXPECT_EQ(Doc.PrintPaperType, QStringLiteral("ID_Photopapier_gl\u00e4nzend"));
+    EXPECT_EQ(Doc.PrintPaperTypeText(), QStringLiteral("Photopapier gl\u00e4nzend"));
     EXPECT_TRUE(Doc.PicturesHaveShadows);
     EXPECT_FLOAT_EQ(Doc.ScreenQuerformatWinkel, 90);
     EXPECT_EQ(Doc.DocVersion, 5);
     EXPECT_TRUE(Doc.PictureLinks.empty());
+
+    // A missed lookup that an earlier version wrote is not carried on.
+    Load(Doc, MakeFile([](TCustomDataFile& f) {
+        f.WriteString(QStringLiteral("Doc"), QStringLiteral("PrintPaperType"),
+                      QString::fromLatin1(TLocalizer::NoDefault));
+    }));
+    EXPECT_EQ(Doc.PrintPaperType, QStringLiteral("ID_Photopapier_gl\u00e4nzend"));
 
     // Without "Doc/Pages" the one page still reads record 0.
     Load(Doc, MakeFile([](TCustomDataFile& f) {

@@ -13,7 +13,9 @@
 #include "printing/PrinterBackend.h"
 #include "../model/DocumentTestUtil.h"
 
+#include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QImage>
 
 #include <functional>
@@ -21,6 +23,21 @@
 #include <vector>
 
 namespace printtest {
+
+// Print jobs write their temporary files into a folder of their own while
+// this lives, so a test sees whether one was left behind.
+class TJobTempDir {
+public:
+    TJobTempDir() : Old(qgetenv("TMPDIR")) { qputenv("TMPDIR", Dir.path().toLocal8Bit()); }
+    ~TJobTempDir() { qputenv("TMPDIR", Old); }
+    TJobTempDir(const TJobTempDir&) = delete;
+    TJobTempDir& operator=(const TJobTempDir&) = delete;
+    bool Empty() const { return QDir(Dir.path()).isEmpty(); }
+
+private:
+    QTemporaryDir Dir;
+    QByteArray Old;
+};
 
 inline TPrinterMedium Medium(const char* name, int w, int l, int margin)
 {
@@ -42,9 +59,9 @@ public:
     TFakeBackend()
     {
         Dests = {{QStringLiteral("Foto/2"), QStringLiteral("Fotodrucker 2000"), QStringLiteral("Flur"),
-                  QStringLiteral("Der gute"), false},
+                  QStringLiteral("Der gute"), false, QString()},
                  {QStringLiteral("Office"), QStringLiteral("Laser 5"), QStringLiteral("B\u00fcro"),
-                  QString(), true}};
+                  QString(), true, QString()}};
         Caps.Media = {Medium("iso_a4_210x297mm", 21000, 29700, 300),
                       Medium("iso_a4_210x297mm", 21000, 29700, 0),
                       Medium("iso_a5_148x210mm", 14800, 21000, 300),

@@ -8,8 +8,6 @@
 #include "support/TestSupport.h"
 
 #include <QBuffer>
-#include <QDir>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -25,15 +23,10 @@ class PrintFlowTest : public ::testing::Test {
 public:
     PrintFlowTest()
     {
-        // Jobs write their temporary files here, so the test sees whether
-        // one was left behind.
-        OldTmp = qgetenv("TMPDIR");
-        qputenv("TMPDIR", Tmp.path().toLocal8Bit());
         auto backend = std::make_unique<TFakeBackend>();
         Backend = backend.get();
         Support = std::make_unique<TPrinterSupport>(std::move(backend));
     }
-    ~PrintFlowTest() override { qputenv("TMPDIR", OldTmp); }
 
     // pages pages, those listed with a picture.
     void Book(int pages, std::initializer_list<int> withContent, int setting = 5)
@@ -69,11 +62,8 @@ public:
         return out;
     }
 
-    bool TempEmpty() const { return QDir(Tmp.path()).isEmpty(); }
-
     TTestServices Svc;
-    QTemporaryDir Tmp;
-    QByteArray OldTmp;
+    TJobTempDir Tmp;
     TFakeBackend* Backend = nullptr;
     std::unique_ptr<TPrinterSupport> Support;
     TFBDocument Doc;
@@ -122,7 +112,7 @@ TEST_F(PrintFlowTest, NothingToPrintSubmitsNothingAndSaysSo)
         ASSERT_EQ(Ui.Informations.size(), 1u);
         EXPECT_EQ(Ui.Informations[0], c.Message);
         EXPECT_FALSE(Ui.ProgressOpen);
-        EXPECT_TRUE(TempEmpty());
+        EXPECT_TRUE(Tmp.Empty());
     }
 }
 
@@ -138,7 +128,7 @@ TEST_F(PrintFlowTest, BookOffersPagesUpToTheLastWithContent)
     EXPECT_EQ(SheetTexts().size(), 10u);
     ASSERT_EQ(Backend->Submitted.size(), 1u);
     EXPECT_TRUE(Backend->Submitted[0].Pdf.startsWith("%PDF"));
-    EXPECT_TRUE(TempEmpty());
+    EXPECT_TRUE(Tmp.Empty());
 }
 
 TEST_F(PrintFlowTest, ChosenPageBringsItsWholeSpread)
@@ -200,7 +190,7 @@ TEST_F(PrintFlowTest, CancelAfterTheSecondSheetAbortsTheJob)
     EXPECT_EQ(Print(), TPrintResult::Cancelled);
     EXPECT_EQ(SheetTexts().size(), 2u);
     EXPECT_TRUE(Backend->Submitted.empty());
-    EXPECT_TRUE(TempEmpty());
+    EXPECT_TRUE(Tmp.Empty());
     EXPECT_FALSE(Ui.ProgressOpen);
     EXPECT_FALSE(Support->JobRunning());
 }
@@ -211,7 +201,7 @@ TEST_F(PrintFlowTest, FailedSubmissionLeavesNothingAndShowsTheError)
     Backend->SubmitError = QStringLiteral("Papierstau");
     EXPECT_EQ(Print(), TPrintResult::Failed);
     EXPECT_EQ(Ui.Errors, std::vector<QString>{QStringLiteral("Papierstau")});
-    EXPECT_TRUE(TempEmpty());
+    EXPECT_TRUE(Tmp.Empty());
     EXPECT_FALSE(Ui.ProgressOpen);
     EXPECT_FALSE(Support->JobRunning());
 }
@@ -314,7 +304,7 @@ TEST_F(PrintFlowTest, CopiesCannotChangeWhileAJobRuns)
     EXPECT_THROW(Support->SetCopies(2), Exception);
     job->Abort();
     EXPECT_NO_THROW(Support->SetCopies(2));
-    EXPECT_TRUE(TempEmpty());
+    EXPECT_TRUE(Tmp.Empty());
 }
 
 TEST_F(PrintFlowTest, PaperBySizeTakesAListedPaperThenACustomSizeThenA4)

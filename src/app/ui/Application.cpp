@@ -64,7 +64,8 @@ bool HasOption(int argc, char** argv, const char* option)
     return false;
 }
 
-// Texts used outside any window are registered before first use.
+} // namespace
+
 void RegisterProgramTexts(TLocalizer& localizer)
 {
     RegisterKalenderTexts(localizer);
@@ -75,6 +76,8 @@ void RegisterProgramTexts(TLocalizer& localizer)
     RegisterWizzardTexts(localizer);
     RegisterPrintingTexts(localizer);
 }
+
+namespace {
 
 // args: what follows --export-png or --print-pdf; run gets the two file
 // names and the resolution and returns the exit status.

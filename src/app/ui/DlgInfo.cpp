@@ -29,5 +29,6 @@ TDlgInfo::TDlgInfo(QWidget* parent)
     layout->addWidget(lblVersion);
     layout->addSpacing(12);
     layout->addWidget(btnOK, 0, Qt::AlignRight);
+    MarkFilledByCode(lblVersion);
     InitLocalizer();
 }

@@ -1,7 +1,9 @@
 #include "app/ui/Mainform.h"
 
 #include "app/Autosave.h"
+#include "app/CommandState.h"
 #include "app/FileAssociation.h"
+#include "app/HelpFiles.h"
 #include "app/Services.h"
 #include "app/WindowPlacement.h"
 #include "app/ui/DlgInfo.h"
@@ -11,6 +13,7 @@
 #include "base/Arith.h"
 #include "base/InfoAusgabe.h"
 #include "base/Prompts.h"
+#include "base/RichTextFocus.h"
 #include "base/VQRegistry.h"
 #include "base/WaitCursor.h"
 #include "base/ui/Command.h"
@@ -18,9 +21,11 @@
 #include "browser/ui/FolderBrowser.h"
 #include "browser/ui/PageTemplateListview.h"
 #include "editor/Multicaster.h"
+#include "editor/ui/AutoFillDlg.h"
 #include "editor/ui/ClipboardPort.h"
 #include "editor/ui/SFormBild.h"
 #include "editor/ui/SFormFarbFlaeche.h"
+#include "editor/ui/SFormKalender.h"
 #include "editor/ui/SFormSeiten.h"
 #include "editor/ui/SplitterGrip.h"
 #include "editor/ui/ZadoveroMainview.h"
@@ -31,6 +36,10 @@
 #include "model/ZadoveroDocument.h"
 #include "model/ZadoveroDocumentHelper.h"
 #include "model/ui/ColorPrompt.h"
+#include "printing/PrintPdf.h"
+#include "printing/ui/DlgDruckAbbrechen.h"
+#include "printing/ui/PrintCommands.h"
+#include "render/ui/PngExportRunner.h"
 #include "storage/DataFile.h"
 
 #include <QAbstractEventDispatcher>
@@ -43,6 +52,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QSlider>
@@ -59,7 +69,7 @@
 namespace {
 
 const QString kMaster = QStringLiteral("Master");
-const QString kBaseTitle = QStringLiteral("Quarn Lumarbo");
+const QString kBaseTitle = ProgramTitle();
 
 // Language items of the menu in their order: caption and language id.
 struct LanguageItem {
@@ -117,6 +127,21 @@ TMaster::TMaster(QWidget* parent)
     UpdateTitle();
     CreateMainView();
     CreateBrowserTabs();
+    // Filling the product from a set of photos: the edit menu and the
+    // picture browser's menu; the page strip's menu calls RunAutoFill too.
+    auto* mnuAutomatischFuellen = new QAction(QStringLiteral("Automatisch füllen..."), this);
+    mnuAutomatischFuellen->setObjectName(QStringLiteral("mnuAutomatischFuellen"));
+    mnuBearbeiten->addAction(mnuAutomatischFuellen);
+    const auto autoFill = [this](const QStringList& files, const QString& folder) {
+        RunCommand([&] { RunAutoFill(this, *FDocument, *FMainView, FMulticaster.get(), files, folder); });
+    };
+    connect(mnuAutomatischFuellen, &QAction::triggered, this, [this, autoFill] {
+        QStringList files;
+        PictureBrowser->List()->SelectedFiles(files);
+        autoFill(files, PictureBrowser->List()->Folder());
+    });
+    connect(PictureBrowser->List(), &TThumbnailListview::AutoFillRequested, this, autoFill);
+    SFormSeiten->AppendMenuAction(mnuAutomatischFuellen);
     ConnectProjectCommands();
     UpdatePageLabel();
     UpdateTools();
@@ -125,8 +150,7 @@ TMaster::TMaster(QWidget* parent)
     // The idle check of the undo commands: Qt's event dispatcher tells when
     // it is about to wait for the next event.
     connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-        UpdateUndoCommands();
-        UpdateClipboardCommands();
+        ApplyCommandState();
         if (FTitleModified != FDocument->Modified)
             UpdateTitle();
     });
@@ -135,13 +159,16 @@ TMaster::TMaster(QWidget* parent)
     connect(mnuWiederherstellen, &QAction::triggered, this, [this] { RunCommand([this] { BtnWiederherstellenClick(); }); });
     connect(BtnWiederherstellen, &QToolButton::clicked, this,
             [this] { RunCommand([this] { BtnWiederherstellenClick(); }); });
-    UpdateUndoCommands();
+    ApplyCommandState();
     SetupRecovery();
 
     InstallColorDialogAsker(this);
     InstallRetouchDialogRunner(this);
     LoadCustomColors(QStringLiteral("CustomColors"));
 
+    // The title names the project, the label the page: both come from code.
+    MarkFilledByCode(this);
+    MarkFilledByCode(lblSeitenzahl);
     InitLocalizer();
     TLocalizer& loc = Localizer();
     loc.SetEnabledLanguages((1u << 0) | (1u << 1) | (1u << 2) | (1u << 3) | (1u << 4) | (1u << 9));
@@ -203,8 +230,6 @@ void TMaster::CreateToolbar()
                              QStyle::SP_TitleBarShadeButton);
     BtnBilderschatten->setCheckable(true);
     row->addStretch(1);
-    // Printing comes with its own subsystem.
-    BtnAlbumDrucken->setEnabled(false);
 }
 
 void TMaster::CreateAreas()
@@ -336,6 +361,9 @@ void TMaster::CreateMenus()
     mnuDateiSpeichern = action(mnuDatei, "mnuDateiSpeichern", "&Speichern", QKeySequence(Qt::CTRL | Qt::Key_S));
     mnuDateiSpeichernUnter = action(mnuDatei, "mnuDateiSpeichernUnter", "Speichern &unter...");
     mnuDatei->addSeparator();
+    mnuSeitenAlsBilder = action(mnuDatei, "mnuSeitenAlsBilder", "Seiten als &Bilder exportieren...");
+    mnuAlsPdf = action(mnuDatei, "mnuAlsPdf", "Als &PDF exportieren...");
+    mnuDatei->addSeparator();
     mnuDrucken = action(mnuDatei, "mnuDrucken", "&Drucken...", QKeySequence(Qt::CTRL | Qt::Key_P));
     mnuDruckereinrichtung = action(mnuDatei, "mnuDruckereinrichtung", "Drucker&einrichtung...");
     mnuDatei->addSeparator();
@@ -357,7 +385,7 @@ void TMaster::CreateMenus()
     mnuBearbeiten->addSeparator();
     mnuBearbeitenDuplizieren =
         action(mnuBearbeiten, "mnuBearbeitenDuplizieren", "Duplizieren", QKeySequence(Qt::CTRL | Qt::Key_D));
-    mnuBearbeitenDuplizieren->setVisible(false);
+    connect(mnuBearbeiten, &QMenu::aboutToShow, this, [this] { ApplyCommandState(); });
 
     mnuSprache = menu("mnuSprache", "Sprache");
     LanguageGroup = new QActionGroup(this);
@@ -412,15 +440,18 @@ void TMaster::CreateMenus()
         });
     });
 
-    // Their commands come with the editing view and printing.
-    for (QAction* a : {mnuDrucken, mnuDruckereinrichtung, mnuBearbeitenDuplizieren})
-        a->setEnabled(false);
+    // Printing: one print engine per command, its windows in printing/ui.
+    const auto print = [this] { RunCommand([this] { RunPrintCommand(this, *FDocument); }); };
+    connect(mnuDrucken, &QAction::triggered, this, print);
+    connect(BtnAlbumDrucken, &QToolButton::clicked, this, print);
+    connect(mnuDruckereinrichtung, &QAction::triggered, this,
+            [this] { RunCommand([this] { RunPrinterSetup(this); }); });
 }
 
 void TMaster::RegisterTexts()
 {
     TLocalizer& loc = Localizer();
-    for (const char* t : {"Unbenannt", "Dateien", "Seite wird geladen", "Fertig",
+    for (const char* t : {"Unbenannt", "Dateien", "Als PDF exportieren", "Seite wird geladen", "Fertig",
                           "Das aktuelle Album ist noch nicht gespeichert.", "Soll es jetzt gespeichert werden?"})
         loc.RegisterFormText(FormClass(), QString::fromUtf8(t));
 }
@@ -432,6 +463,9 @@ void TMaster::AfterTranslate()
     mnuNewsletter->setVisible(Localizer().CurrentLanguage == 0);
     if (ColorList)
         ColorList->Rebuild();
+    UpdateTitlePanel();
+    if (FMainView)
+        FMainView->viewport()->update();
     UpdateLanguageMenu();
 }
 
@@ -449,8 +483,9 @@ void TMaster::UpdateTitle()
     FTitleModified = FDocument->Modified;
     if (FTitleModified)
         title += QStringLiteral(" *");
+    // No application display name is set: the platform would append it to
+    // every window title.
     setWindowTitle(title);
-    QGuiApplication::setApplicationDisplayName(kBaseTitle);
 }
 
 void TMaster::UpdateTitlePanel()
@@ -476,6 +511,8 @@ void TMaster::ConnectProjectCommands()
     wire(mnuDateiOeffnen, BtnAlbumOeffnen, &TMaster::BtnAlbumOeffnenClick);
     wire(mnuDateiSpeichern, BtnAlbumSpeichern, &TMaster::BtnAlbumSpeichernClick);
     wire(mnuDateiSpeichernUnter, nullptr, &TMaster::mnuDateiSpeichernUnterClick);
+    wire(mnuSeitenAlsBilder, nullptr, &TMaster::mnuSeitenAlsBilderClick);
+    wire(mnuAlsPdf, nullptr, &TMaster::mnuAlsPdfClick);
     connect(BtnBilderschatten, &QToolButton::clicked, this, [this] {
         RunCommand([this] {
             FDocument->PicturesHaveShadows = !FDocument->PicturesHaveShadows;
@@ -601,6 +638,35 @@ void TMaster::mnuDateiSpeichernUnterClick()
     SaveProject(true);
 }
 
+void TMaster::mnuSeitenAlsBilderClick()
+{
+    QString folder = StoredExportFolder();
+    int dpi = StoredExportDpi();
+    if (!Dialogs->AskExportImages(this, folder, dpi))
+        return;
+    StoreExportChoice(folder, dpi);
+    const QScopedValueRollback<bool> busy(FFileCommandRunning, true);
+    // Drawing the pages must not meet a half-finished drag or edit.
+    FMainView->Controller().EndDrag();
+    RunPngExport(this, *FDocument, folder, dpi);
+}
+
+void TMaster::mnuAlsPdfClick()
+{
+    QString file = Dialogs->AskPdfFileName(this);
+    if (file.isEmpty())
+        return;
+    if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive))
+        file += QStringLiteral(".pdf");
+    const QScopedValueRollback<bool> busy(FFileCommandRunning, true);
+    FMainView->Controller().EndDrag();
+    // Pictures at a resolution for reading and home printing; the file
+    // stays a size that can be mailed.
+    constexpr int kPdfExportDpi = 300;
+    TPrintUi ui(this);
+    PrintDocumentAsPdf(*FDocument, file, kPdfExportDpi, ui);
+}
+
 bool TMaster::SaveProject(bool askName)
 {
     QString target = FDocument->FileName;
@@ -657,13 +723,15 @@ TFilterRunner PictureFilterRunner()
 
 void TMaster::CreatePanels()
 {
-    enum { tabBild = 2, tabFarbflaeche = 3 };
+    enum { tabBild = 2, tabFarbflaeche = 3, tabKalender = 4 };
     SFormBild = new TSFormBild(FMulticaster.get(), pagecontrolBottom->widget(tabBild));
     SFormFarbFlaeche = new TSFormFarbFlaeche(FMulticaster.get(), pagecontrolBottom->widget(tabFarbflaeche));
+    SFormKalender = new TSFormKalender(FMulticaster.get(), pagecontrolBottom->widget(tabKalender));
     // A panel left on a frame the user moved away from must not change it.
     const auto selection = [this]() -> const TFBElement* { return FMainView ? FMainView->Selection() : nullptr; };
     SFormBild->SetSelectionQuery(selection);
     SFormFarbFlaeche->SetSelectionQuery(selection);
+    SFormKalender->SetSelectionQuery(selection);
     SFormBild->SetFilterRunner(PictureFilterRunner());
     enum { tabSeiten = 0 };
     SFormSeiten = new TSFormSeiten(FMulticaster.get(), pagecontrolBottom->widget(tabSeiten));
@@ -723,31 +791,72 @@ void TMaster::ConnectClipboardCommands()
     FClipboard = new TQtClipboardPort(this);
     TEditController& edit = FMainView->Controller();
     edit.SetClipboard(FClipboard);
-    const auto wire = [this, &edit](QAction* action, TClipboardCommand command, void (TEditController::*run)()) {
-        connect(action, &QAction::triggered, this, [this, &edit, command, run] {
-            if (RunInTextEditor(command))
-                return;
-            RunCommand([&edit, run] { (edit.*run)(); });
-            UpdateClipboardCommands();
+    const auto wire = [this, &edit](QAction* action, TClipboardCommand command, void (TEditController::*run)(),
+                                    void (IRichTextFocus::*inEditor)()) {
+        connect(action, &QAction::triggered, this, [this, &edit, command, run, inEditor] {
+            RunCommand([&] {
+                if (FRichText && FRichText->HasFocus())
+                    (FRichText->*inEditor)();
+                else if (!RunInTextEditor(command))
+                    (edit.*run)();
+            });
+            ApplyCommandState();
         });
     };
-    wire(mnuBearbeitenAusschneiden, TClipboardCommand::Cut, &TEditController::Cut);
-    wire(mnuBearbeitenKopieren, TClipboardCommand::Copy, &TEditController::Copy);
-    wire(mnuBearbeitenEinfuegen, TClipboardCommand::Paste, &TEditController::Paste);
-    connect(FClipboard, &TQtClipboardPort::FormatsChanged, this, [this] { UpdateClipboardCommands(); });
-    connect(qApp, &QApplication::focusChanged, this, [this] { UpdateClipboardCommands(); });
-    UpdateClipboardCommands();
+    wire(mnuBearbeitenAusschneiden, TClipboardCommand::Cut, &TEditController::Cut, &IRichTextFocus::Cut);
+    wire(mnuBearbeitenKopieren, TClipboardCommand::Copy, &TEditController::Copy, &IRichTextFocus::Copy);
+    wire(mnuBearbeitenEinfuegen, TClipboardCommand::Paste, &TEditController::Paste, &IRichTextFocus::Paste);
+    connect(mnuBearbeitenDuplizieren, &QAction::triggered, this,
+            [this] { RunCommand([this] { mnuBearbeitenDuplizierenClick(); }); });
+    connect(FClipboard, &TQtClipboardPort::FormatsChanged, this, [this] { ApplyCommandState(); });
+    connect(qApp, &QApplication::focusChanged, this, [this] { ApplyCommandState(); });
 }
 
-void TMaster::UpdateClipboardCommands()
+void TMaster::mnuBearbeitenDuplizierenClick()
 {
-    if (!FMainView)
-        return;
-    const TEditController& edit = FMainView->Controller();
-    const bool editor = FocusedTextEditor() != nullptr;
-    mnuBearbeitenAusschneiden->setEnabled(editor || edit.CanCopy());
-    mnuBearbeitenKopieren->setEnabled(editor || edit.CanCopy());
-    mnuBearbeitenEinfuegen->setEnabled(editor || edit.CanPaste());
+    FMainView->Controller().Duplicate();
+    ApplyCommandState();
+}
+
+TCommandInput TMaster::CommandInput() const
+{
+    TCommandInput in;
+    if (FMainView) {
+        const TEditController& edit = FMainView->Controller();
+        in.Selection = FMainView->Selection();
+        in.ViewCanDelete = edit.CanDelete();
+        in.ViewCanCopy = edit.CanCopy();
+        in.ViewCanDuplicate = edit.CanDuplicate();
+        in.ClipboardFits = edit.CanPaste();
+    }
+    in.TextEditorFocus = (FRichText && FRichText->HasFocus()) || FocusedTextEditor() != nullptr;
+    if (TServices::Exists()) {
+        in.CanUndo = GetUndoManager().CanUndo();
+        in.CanRedo = GetUndoManager().CanRedo();
+    }
+    in.PictureShadowsAllowed = FDocument->PictureShadowsAllowed;
+    in.PicturesHaveShadows = FDocument->PicturesHaveShadows;
+    return in;
+}
+
+void TMaster::ApplyCommandState()
+{
+    const TCommandState s = ComputeCommandState(CommandInput());
+    const auto apply = [](const TActionState& state, QAction* action, QToolButton* button) {
+        if (action)
+            action->setEnabled(state.Enabled);
+        if (button)
+            button->setEnabled(state.Enabled);
+    };
+    apply(s.Undo, mnuRueckgaengig, BtnRueckgaengig);
+    apply(s.Redo, mnuWiederherstellen, BtnWiederherstellen);
+    apply(s.Delete, nullptr, BtnEntfernen);
+    apply(s.Cut, mnuBearbeitenAusschneiden, nullptr);
+    apply(s.Copy, mnuBearbeitenKopieren, nullptr);
+    apply(s.Paste, mnuBearbeitenEinfuegen, nullptr);
+    apply(s.Duplicate, mnuBearbeitenDuplizieren, nullptr);
+    apply(s.Shadows, nullptr, BtnBilderschatten);
+    BtnBilderschatten->setChecked(s.Shadows.Checked);
 }
 
 void TMaster::BtnSeiteZurueckClick()
@@ -771,6 +880,12 @@ void TMaster::OnElementChanged(const void* sender, TFBElement* element, TFBPage*
         SFormFarbFlaeche->ElementChanged(page, element);
     if (SFormSeiten && sender != SFormSeiten)
         SFormSeiten->Refresh();
+    if (SFormKalender && sender != SFormKalender)
+        SFormKalender->ElementChanged(page, element);
+    // A calendar's page is named after its month, which the calendar
+    // panel moves.
+    if (dynamic_cast<const TFBKalenderElement*>(element))
+        UpdatePageLabel();
 }
 
 void TMaster::OnViewChanged(const void* sender, int viewIndex)
@@ -802,12 +917,20 @@ void TMaster::OnPagesChanged(const void* sender)
 
 void TMaster::BtnRueckgaengigClick()
 {
-    StepHistory(false);
+    if (FRichText && FRichText->HasFocus())
+        FRichText->Undo();
+    else if (!RunInTextEditor(TClipboardCommand::Undo))
+        StepHistory(false);
+    ApplyCommandState();
 }
 
 void TMaster::BtnWiederherstellenClick()
 {
-    StepHistory(true);
+    if (FRichText && FRichText->HasFocus())
+        FRichText->Redo();
+    else if (!RunInTextEditor(TClipboardCommand::Redo))
+        StepHistory(true);
+    ApplyCommandState();
 }
 
 void TMaster::StepHistory(bool redo)
@@ -824,6 +947,7 @@ void TMaster::StepHistory(bool redo)
     else
         undo.Undo(*FDocument);
     FDocument->Modified = true;
+    // The step may have added or removed pages.
     FMainView->AfterStructureChange();
     FMainView->viewport()->update();
     if (SFormSeiten) {
@@ -834,19 +958,7 @@ void TMaster::StepHistory(bool redo)
         SFormSeiten->SelectView(FMainView->ViewIndex());
     }
     UpdatePageLabel();
-    UpdateUndoCommands();
-}
-
-void TMaster::UpdateUndoCommands()
-{
-    if (!TServices::Exists())
-        return;
-    const bool can = GetUndoManager().CanUndo();
-    BtnRueckgaengig->setEnabled(can);
-    mnuRueckgaengig->setEnabled(can);
-    const bool canRedo = GetUndoManager().CanRedo();
-    BtnWiederherstellen->setEnabled(canRedo);
-    mnuWiederherstellen->setEnabled(canRedo);
+    UpdateTools();
 }
 
 TUndoUIState TMaster::CurrentUIState() const
@@ -873,6 +985,8 @@ void TMaster::BeforeStructureChange()
         SFormBild->SetElement(nullptr);
     if (SFormFarbFlaeche)
         SFormFarbFlaeche->SetElement(nullptr);
+    if (SFormKalender)
+        SFormKalender->SetElement(nullptr);
 }
 
 void TMaster::RefreshAfterShadowChange()
@@ -898,32 +1012,21 @@ void TMaster::UpdateTools()
 {
     // The property tab follows the selected element; only its tab shows
     // besides "Seiten".
-    enum { tabSeiten, tabText, tabBild, tabFarbflaeche, tabKalender };
-    int tab = tabSeiten;
     const TFBElement* selected = FMainView ? FMainView->Selection() : nullptr;
-    if (auto* frame = dynamic_cast<const TFBPictureElement*>(selected))
-        tab = frame->HasPicture() && !frame->CanZoomAndTrack ? tabFarbflaeche : tabBild;
-    else if (dynamic_cast<const TFBTextElement*>(selected))
-        tab = tabText;
-    else if (dynamic_cast<const TFBKalenderElement*>(selected))
-        tab = tabKalender;
+    const int tab = int(PropertyTabFor(selected));
     for (int i = 1; i < pagecontrolBottom->count(); ++i)
         pagecontrolBottom->setTabVisible(i, i == tab);
     pagecontrolBottom->setCurrentIndex(tab);
     if (SFormBild) {
         SFormBild->SetElement(nullptr);
         TFBElement* element = FMainView->Selection();
-        if (tab == tabBild)
+        if (tab == int(TPropertyTab::Bild))
             SFormBild->SetElement(static_cast<TFBPictureElement*>(element));
-        else if (tab == tabFarbflaeche)
+        else if (tab == int(TPropertyTab::Farbflaeche))
             SFormFarbFlaeche->SetElement(element);
+        SFormKalender->SetElement(tab == int(TPropertyTab::Kalender) ? static_cast<TFBKalenderElement*>(element) : nullptr);
     }
-
-    BtnEntfernen->setEnabled(FMainView && FMainView->Controller().CanDelete());
-
-    const bool allowed = FDocument->PictureShadowsAllowed;
-    BtnBilderschatten->setEnabled(allowed);
-    BtnBilderschatten->setChecked(allowed && FDocument->PicturesHaveShadows);
+    ApplyCommandState();
 }
 
 void TMaster::UpdatePageLabel()
@@ -944,25 +1047,28 @@ void TMaster::UpdateLanguageMenu()
 
 void TMaster::ChooseLanguage(int id)
 {
+    // The menu checked the item on the click; a switch that fails (told or
+    // raised) must leave the language in use checked and stored.
+    const auto showCurrent = qScopeGuard([this] { UpdateLanguageMenu(); });
     Localizer().SwitchLanguage(id);
-    for (QAction* a : LanguageItems)
-        if (a->data().toInt() == id)
-            a->setChecked(Localizer().CurrentLanguage == id);
-    VQRegistry().WriteInteger(QString(), QStringLiteral("Sprache"), id);
+    if (Localizer().CurrentLanguage == id)
+        VQRegistry().WriteInteger(QString(), QStringLiteral("Sprache"), id);
 }
 
 QString TMaster::ManualFile() const
 {
-    TLocalizer& loc = Localizer();
-    const QString current = loc.ManualFileName(loc.CurrentLanguage);
-    if (QFileInfo::exists(current))
-        return current;
-    const QString german = loc.ManualFileName(0);
-    if (QFileInfo::exists(german))
-        return german;
-    const QFileInfo exe(QCoreApplication::applicationFilePath());
-    const QString plain = exe.absolutePath() + QLatin1Char('/') + exe.completeBaseName() + QStringLiteral(".pdf");
-    return QFileInfo::exists(plain) ? plain : QString();
+    return FindManual(QCoreApplication::applicationFilePath(), TLocalizer::LanguageCode(Localizer().CurrentLanguage),
+                      TLocalizer::LanguageCode(0));
+}
+
+void TMaster::SetUrlOpener(std::function<bool(const QUrl&)> opener)
+{
+    FUrlOpener = std::move(opener);
+}
+
+bool TMaster::OpenUrl(const QUrl& url)
+{
+    return FUrlOpener ? FUrlOpener(url) : QDesktopServices::openUrl(url);
 }
 
 void TMaster::OpenPdf(const QString& file)
@@ -976,7 +1082,7 @@ void TMaster::OpenPdf(const QString& file)
     bool opened = false;
     {
         TWaitCursor wait;
-        opened = QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        opened = OpenUrl(QUrl::fromLocalFile(file));
     }
     if (!opened)
         Prompter().ShowError(Localizer().Translate(QStringLiteral("IDS_NOACROBAT")));
@@ -985,7 +1091,7 @@ void TMaster::OpenPdf(const QString& file)
 void TMaster::OpenWebPage(const QString& settingName, const QString& fallback)
 {
     const QString url = VQRegistry().ReadString(QStringLiteral("Links"), settingName, fallback);
-    QDesktopServices::openUrl(QUrl(url));
+    OpenUrl(QUrl(url));
 }
 
 void TMaster::RestoreWindowPosition()
@@ -993,7 +1099,9 @@ void TMaster::RestoreWindowPosition()
     TVQRegIniFile& reg = VQRegistry();
     const int currentState = isMaximized() ? 2 : isMinimized() ? 1 : 0;
     const int state = reg.ReadInteger(kMaster, QStringLiteral("WindowState"), currentState);
-    if (state == 0) {
+    // A window closed minimised comes back normal: starting as an icon
+    // would look like a program that did not start.
+    if (state == 0 || state == 1) {
         const QRect stored(reg.ReadInteger(kMaster, QStringLiteral("Left"), x()),
                            reg.ReadInteger(kMaster, QStringLiteral("Top"), y()),
                            reg.ReadInteger(kMaster, QStringLiteral("Width"), width()),
@@ -1004,8 +1112,6 @@ void TMaster::RestoreWindowPosition()
         resize(r.size());
     } else if (state == 2) {
         setWindowState(Qt::WindowMaximized);
-    } else if (state == 1) {
-        setWindowState(Qt::WindowMinimized);
     }
 }
 

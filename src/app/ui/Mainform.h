@@ -6,14 +6,18 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 
 class IProjectDialogs;
+class IRichTextFocus;
+struct TCommandInput;
 class IRecoveryDialogs;
 class TAutosaver;
 struct TRecoveryCandidate;
 class TRecentProjectsMenu;
 class QTimer;
+class QUrl;
 class QAction;
 class QActionGroup;
 class QLabel;
@@ -32,6 +36,7 @@ class TFBPage;
 class TMulticaster;
 class TSFormBild;
 class TSFormFarbFlaeche;
+class TSFormKalender;
 class TSFormSeiten;
 class TWindowInfoOutput;
 
@@ -55,6 +60,10 @@ public:
     void BtnAlbumOeffnenClick();
     void BtnAlbumSpeichernClick();
     void mnuDateiSpeichernUnterClick();
+    // The open document's spreads as PNG pictures into a folder.
+    void mnuSeitenAlsBilderClick();
+    // The printed sheets of the whole project into a PDF file.
+    void mnuAlsPdfClick();
     // Reads a project into the document. A file that cannot be opened leaves
     // everything as it was; one that fails part-way leaves the default empty
     // document without a file name.
@@ -82,18 +91,24 @@ public:
     // for it through the multicaster.
     void BtnSeiteZurueckClick();
     void BtnSeiteVorClick();
-    // Undoes the last step on the document, or beeps when there is none.
+    // A focused text editor's own undo; otherwise undoes the last step on
+    // the document, or beeps when there is none.
     void BtnRueckgaengigClick();
     // Brings back the last undone step, or beeps when there is none.
     void BtnWiederherstellenClick();
-    // The undo and redo commands are enabled while there is something to
-    // undo or redo (checked whenever the program goes idle).
-    void UpdateUndoCommands();
-    // Cut, copy and paste: a focused text editor's own, else the view's;
-    // their enabled states (checked at idle too) ask the clipboard nothing.
+    // Cut, copy and paste: a focused text editor's own, else the view's.
     void ConnectClipboardCommands();
-    void UpdateClipboardCommands();
     class TQtClipboardPort* FClipboard = nullptr;
+    // A copy of the selected free element beside it.
+    void mnuBearbeitenDuplizierenClick();
+    // The text panel's editor, when it offers one; undo and the clipboard
+    // commands go to it while it has the focus.
+    void SetRichTextEditor(IRichTextFocus* editor) { FRichText = editor; }
+    // What the command states are worked out from, and putting them on
+    // the actions and buttons (on selection and focus changes, when a menu
+    // opens and whenever the program goes idle). Never asks the clipboard.
+    TCommandInput CommandInput() const;
+    void ApplyCommandState();
 
     // What undo records keep of the window, and going back to it.
     TUndoUIState CurrentUIState() const override;
@@ -115,6 +130,12 @@ public:
     // The manual for the current language, the German one, or the
     // program-named one; empty when none exists.
     QString ManualFile() const;
+    // Web pages and help files open through this (tests start no browser);
+    // by default the desktop's handler. False when nothing opened it.
+    void SetUrlOpener(std::function<bool(const QUrl&)> opener);
+    // The help commands' file, or the error box that it is missing or
+    // cannot be shown.
+    void OpenPdf(const QString& file);
 
     // Unsaved work kept through a crash, and the recent projects
     // (MainformRecovery.cpp).
@@ -172,6 +193,8 @@ public:
     QAction* mnuDateiOeffnen = nullptr;
     QAction* mnuDateiSpeichern = nullptr;
     QAction* mnuDateiSpeichernUnter = nullptr;
+    QAction* mnuSeitenAlsBilder = nullptr;
+    QAction* mnuAlsPdf = nullptr;
     QAction* mnuDrucken = nullptr;
     QAction* mnuDruckereinrichtung = nullptr;
     QAction* mnuBeenden = nullptr;
@@ -210,7 +233,7 @@ private:
     void CreateMenus();
     void CreateAreas();
     void LayoutTopBar();
-    void OpenPdf(const QString& file);
+    bool OpenUrl(const QUrl& url);
     void OpenWebPage(const QString& settingName, const QString& fallback);
 
     // Writes the project; a missing name asks for one. False when the user
@@ -238,10 +261,11 @@ private:
     // The folders of both trees and the custom colours, kept for the next
     // start.
     void SaveBrowserState();
-    // The element panels on the "Bild" and "Farbfläche" tabs.
+    // The element panels on the "Bild", "Farbfläche" and "Kalender" tabs.
     void CreatePanels();
     TSFormBild* SFormBild = nullptr;
     TSFormFarbFlaeche* SFormFarbFlaeche = nullptr;
+    TSFormKalender* SFormKalender = nullptr;
     TSFormSeiten* SFormSeiten = nullptr;
 
     std::unique_ptr<TFBDocument> FDocument;
@@ -258,4 +282,6 @@ private:
     TRecentProjectsMenu* RecentMenu = nullptr;
     bool FFileCommandRunning = false;
     bool FTitleModified = false;
+    IRichTextFocus* FRichText = nullptr;
+    std::function<bool(const QUrl&)> FUrlOpener;
 };

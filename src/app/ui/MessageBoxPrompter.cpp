@@ -29,7 +29,7 @@ int TMessageBoxPrompter::MessageDlg(const QString& text, TMsgDlgType type, unsig
         box.setWindowTitle(loc.RuntimeText(QStringLiteral("IDS_mtConfimation")));
         break;
     case TMsgDlgType::Custom:
-        box.setWindowTitle(QApplication::applicationDisplayName());
+        box.setWindowTitle(ProgramTitle());
         break;
     }
     struct B {

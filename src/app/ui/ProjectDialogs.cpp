@@ -1,5 +1,6 @@
 #include "app/ui/ProjectDialogs.h"
 
+#include "app/ui/ExportImagesDlg.h"
 #include "i18n/Localizer.h"
 #include "wizard/ui/DateiNeuDlg.h"
 
@@ -59,4 +60,26 @@ int TQtProjectDialogs::RunNewProjectWizard(QWidget* parent, TFBDocument& documen
 {
     TDateiNeuDlg wizard(parent);
     return wizard.Execute(document);
+}
+
+bool TQtProjectDialogs::AskExportImages(QWidget* parent, QString& folder, int& dpi)
+{
+    TExportImagesDlg dlg(parent, folder, dpi);
+    if (dlg.exec() != QDialog::Accepted)
+        return false;
+    folder = dlg.Folder();
+    dpi = dlg.Dpi();
+    return true;
+}
+
+QString TQtProjectDialogs::AskPdfFileName(QWidget* parent)
+{
+    QFileDialog dlg(parent, Localizer().TranslateFormText(QStringLiteral("TMaster"), QStringLiteral("Als PDF exportieren")),
+                    StartFolder(), QStringLiteral("PDF (*.pdf)"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return QString();
+    return dlg.selectedFiles().constFirst();
 }

@@ -18,6 +18,11 @@ public:
     // 1: the document now holds a new project; 100: the user wants to open
     // an existing project instead; anything else: cancelled.
     virtual int RunNewProjectWizard(QWidget* parent, TFBDocument& document) = 0;
+    // Folder and resolution of the picture export, changed in place; false
+    // when the user cancelled.
+    virtual bool AskExportImages(QWidget* /*parent*/, QString& /*folder*/, int& /*dpi*/) { return false; }
+    // The PDF file to export to, or empty when the user cancelled.
+    virtual QString AskPdfFileName(QWidget* /*parent*/) { return {}; }
 };
 
 // Qt's file dialogs and the wizard.
@@ -26,6 +31,8 @@ public:
     QString AskOpenFileName(QWidget* parent, const QString& filter) override;
     QString AskSaveFileName(QWidget* parent, const QString& filter) override;
     int RunNewProjectWizard(QWidget* parent, TFBDocument& document) override;
+    bool AskExportImages(QWidget* parent, QString& folder, int& dpi) override;
+    QString AskPdfFileName(QWidget* parent) override;
 };
 
 // "TPB-Dateien (*.tpb)" in the current language.

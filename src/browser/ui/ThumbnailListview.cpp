@@ -2,9 +2,12 @@
 
 #include "base/WaitCursor.h"
 #include "editor/DragFormats.h"
+#include "editor/AutoFill.h"
 #include "i18n/Localizer.h"
 
+#include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QMenu>
 
 #include <cmath>
 #include <QMimeData>
@@ -143,4 +146,20 @@ QMimeData* TThumbnailListview::CreateDragData()
         urls << QUrl::fromLocalFile(f);
     mime->setUrls(urls);
     return mime;
+}
+
+void TThumbnailListview::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (ListKind != TKind::Pictures) {
+        event->ignore();
+        return;
+    }
+    QMenu menu(this);
+    QAction* fill = menu.addAction(AutoFillText("Automatisch füllen..."));
+    fill->setEnabled(!CurrentFolder.isEmpty());
+    if (menu.exec(event->globalPos()) != fill)
+        return;
+    QStringList files;
+    SelectedFiles(files);
+    emit AutoFillRequested(files, CurrentFolder);
 }

@@ -28,7 +28,13 @@ public:
     QMimeData* CreateDragData() override;
     QString ItemHint(int index) const override;
 
+signals:
+    // "Automatisch füllen..." from the picture list's menu: the selected
+    // photos (maybe none) and the folder shown.
+    void AutoFillRequested(const QStringList& files, const QString& folder);
+
 protected:
+    void contextMenuEvent(QContextMenuEvent* event) override;
     void DrawListItem(QPainter& p, int index, const QRect& r, unsigned state) override;
     void ItemsPainted(int first, int last) override;
     QString EmptyText() const override;

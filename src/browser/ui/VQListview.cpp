@@ -272,7 +272,9 @@ void TVQListview::StartDrag()
     auto* drag = new QDrag(this);
     drag->setMimeData(data);
     drag->setPixmap(DragPicture(index));
-    drag->setHotSpot(PressPos - ItemBounds(index).topLeft());
+    // The pointer holds the picture near its corner, clear of the drop
+    // point, as in every list of the program.
+    drag->setHotSpot(QPoint(16, 16));
     if (drag->exec(Qt::CopyAction, Qt::CopyAction) == Qt::IgnoreAction) {
         // Dropped nowhere: only the item in focus stays selected.
         Sel.ReduceToCurrent();

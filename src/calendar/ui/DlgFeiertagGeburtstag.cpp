@@ -140,6 +140,10 @@ TDlgFeiertagGeburtstag::TDlgFeiertagGeburtstag(QWidget* parent, int month, int y
     layout->addLayout(region);
     layout->addLayout(buttons);
 
+    // Country and region names come from the holiday rules in the
+    // interface language.
+    MarkFilledByCode(CbLand);
+    MarkFilledByCode(CbRegion);
     InitLocalizer();
 
     const int first = QDate(FYear, FMonth, 1).dayOfYear() - 1;

@@ -47,6 +47,7 @@ TBildRahmen::TBildRahmen(QWidget* parent)
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 
     FillWidths();
+    MarkFilledByCode(cbDicke);
     InitLocalizer();
 }
 

@@ -84,6 +84,8 @@ bool RunInTextEditor(TClipboardCommand command)
         case TClipboardCommand::Cut: editor->cut(); break;
         case TClipboardCommand::Copy: editor->copy(); break;
         case TClipboardCommand::Paste: editor->paste(); break;
+        case TClipboardCommand::Undo: editor->undo(); break;
+        case TClipboardCommand::Redo: editor->redo(); break;
         }
     };
     if (auto* line = qobject_cast<QLineEdit*>(focus))

@@ -41,7 +41,8 @@ private:
     QPointer<QMimeData> FOwn;
 };
 
-enum class TClipboardCommand { Cut, Copy, Paste };
+// Undo and redo go to the editor's own history.
+enum class TClipboardCommand { Cut, Copy, Paste, Undo, Redo };
 
 // The focused line or text editor, if the focus is in one.
 QWidget* FocusedTextEditor();

@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -24,6 +25,21 @@
 namespace {
 
 const char* const kFormMarker = "_lumarboForm";
+const char* const kFilledByCode = "_lumarboFilledByCode";
+
+// The tool tip Qt makes up for an action that has none: its text without
+// access keys and a trailing ellipsis.
+QString AutomaticToolTip(const QString& text)
+{
+    QString s = text;
+    s.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    s.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    if (s.endsWith(QStringLiteral("...")))
+        s.chop(3);
+    else if (s.endsWith(QChar(0x2026)))
+        s.chop(1);
+    return s.trimmed();
+}
 
 // The tab widget and index of a tab page, if obj is one.
 QTabWidget* TabOwner(QObject* obj, int* index)
@@ -72,7 +88,11 @@ Prop PropertyOf(QObject* obj, const QString& name, bool isForm)
             return {[=](QString* v) { *v = g->title(); return true; }, [=](const QString& v) { g->setTitle(v); }};
     } else if (name == QLatin1String("Hint")) {
         if (auto* a = qobject_cast<QAction*>(obj))
-            return {[=](QString* v) { *v = a->toolTip() == a->text() ? QString() : a->toolTip(); return true; },
+            return {[=](QString* v) {
+                        *v = a->toolTip() == a->text() || a->toolTip() == AutomaticToolTip(a->text()) ? QString()
+                                                                                                       : a->toolTip();
+                        return true;
+                    },
                     [=](const QString& v) { a->setToolTip(v); }};
         if (auto* w = qobject_cast<QWidget*>(obj))
             return {[=](QString* v) { *v = w->toolTip(); return true; }, [=](const QString& v) { w->setToolTip(v); }};
@@ -183,6 +203,8 @@ const QStringList& TranslatedProperties()
 
 void TranslateOne(QObject* obj, bool isForm, const QString& section, TLocalizer& loc)
 {
+    if (obj->property(kFilledByCode).toBool())
+        return;
     const QString name = obj->objectName();
     for (const ListProp& lp : ListPropertiesOf(obj)) {
         const QString prefix = name + QLatin1Char('.') + lp.Name;
@@ -229,6 +251,11 @@ void Walk(QObject* obj, bool isRoot, const QString& section, TLocalizer& loc)
 }
 
 } // namespace
+
+void MarkFilledByCode(QObject* object)
+{
+    object->setProperty(kFilledByCode, true);
+}
 
 void TranslateObjectTree(QObject* root, const QString& section, TLocalizer& localizer)
 {

@@ -46,6 +46,11 @@ private:
     bool Registered = false;
 };
 
+// For a widget whose texts the window's code fills (a page number, a list
+// of printer papers): it is neither collected nor translated by name, so a
+// language switch cannot overwrite what the code put there.
+void MarkFilledByCode(QObject* object);
+
 // Translates (or, in collection mode, collects) the named objects below
 // root in the given section. Objects that are windows of their own are left
 // to their own form.

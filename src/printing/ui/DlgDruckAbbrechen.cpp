@@ -3,6 +3,7 @@
 #include "base/Prompts.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -35,6 +36,33 @@ void TDlgDruckAbbrechen::reject()
     Cancelled = true;
 }
 
+namespace {
+
+// The window a job draws from must outlive the job: closing it is refused
+// until the progress window has gone.
+class TCloseGuard : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Close) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+void CentreOnScreen(QWidget& window, QWidget* owner)
+{
+    if (QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
+        window.move(screen->availableGeometry().center() - window.rect().center());
+}
+
 TPrintUi::TPrintUi(QWidget* owner) : Owner(owner) {}
 
 TPrintUi::~TPrintUi()
@@ -55,11 +83,13 @@ void TPrintUi::ShowPrintProgress(const QString& text)
 {
     if (!Progress) {
         Progress = new TDlgDruckAbbrechen(Owner);
-        if (Owner)
+        if (Owner) {
             Owner->setEnabled(false);
+            CloseGuard = new TCloseGuard(Owner);
+            Owner->installEventFilter(CloseGuard);
+        }
         // Centred on the screen, above everything else.
-        if (QScreen* screen = Owner ? Owner->screen() : QGuiApplication::primaryScreen())
-            Progress->move(screen->availableGeometry().center() - Progress->rect().center());
+        CentreOnScreen(*Progress, Owner);
         Progress->setEnabled(true);
         Progress->show();
     }
@@ -78,8 +108,13 @@ bool TPrintUi::PrintCancelled()
 
 void TPrintUi::ClosePrintProgress()
 {
-    if (Owner)
+    delete CloseGuard.data();
+    if (Owner) {
         Owner->setEnabled(true);
+        // The keyboard goes back to the window the job came from.
+        if (Progress && Progress->isVisible())
+            Owner->activateWindow();
+    }
     if (Progress) {
         Progress->hide();
         delete Progress.data();

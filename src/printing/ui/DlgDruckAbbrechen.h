@@ -11,6 +11,10 @@
 class QLabel;
 class QPushButton;
 
+// Puts the window in the middle of the screen its owner (else the
+// primary screen) shows on, as the print windows open.
+void CentreOnScreen(QWidget& window, QWidget* owner);
+
 // The small window that shows which page is printing, with the button that
 // stops the job. It stays on top of the disabled main window.
 class TDlgDruckAbbrechen : public QDialog, public TLocalizerForm {
@@ -50,4 +54,6 @@ public:
 private:
     QPointer<QWidget> Owner;
     QPointer<TDlgDruckAbbrechen> Progress;
+    // Refuses to close the owner while the job runs.
+    QPointer<QObject> CloseGuard;
 };

@@ -1,5 +1,6 @@
 #include "printing/ui/Kalibrierung.h"
 
+#include "base/Prompts.h"
 #include "base/ui/Command.h"
 #include "printing/CalibrationSheet.h"
 #include "printing/PrinterSupport.h"
@@ -146,6 +147,9 @@ TKalibrierung::TKalibrierung(QWidget* parent, TPrinterSupport& support)
     Panels->setMinimumWidth(420);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Panels);
+    // What to set on the printer depends on the printer.
+    for (const char* name : {"lblHinweisNormal", "lblHinweisRandlos"})
+        MarkFilledByCode(findChild<QLabel*>(QString::fromLatin1(name)));
     InitLocalizer();
     ShowSteps();
     adjustSize();
@@ -166,7 +170,7 @@ void TKalibrierung::PrintPass(int pass)
     texts.Druckerjustage = Tr(texts.Druckerjustage);
     texts.Hinweis1 = Tr(QStringLiteral("Hinweis1"));
     texts.Hinweis2 = Tr(QStringLiteral("Hinweis2"));
-    const QString title = QApplication::applicationDisplayName();
+    const QString title = ProgramTitle();
     PrintCalibrationPass(Support, pass, title, texts);
 }
 

@@ -111,6 +111,9 @@ TPrinterPropertiesDlg::TPrinterPropertiesDlg(QWidget* parent, TPrinterSupport& s
     layout->addLayout(form);
     layout->addLayout(buttons);
 
+    // The choices are the printer's own.
+    for (QComboBox* c : {cbPapier, cbPapierart, cbPapierzufuhr, cbQualitaet, cbBeidseitig, cbAufloesung})
+        MarkFilledByCode(c);
     InitLocalizer();
 }
 

@@ -171,6 +171,7 @@ TDateiNeuDlg::TDateiNeuDlg(QWidget* parent, TWizzardYearSource currentYear, TWiz
     connect(BtnAbbrechen, &QPushButton::clicked, this, &TDateiNeuDlg::reject);
 
     // The catalogue's texts are registered here, so it is built afterwards.
+    MarkFilledByCode(BtnWeiter); // "Weiter" or "OK" by the step
     InitLocalizer();
     BuildSteps();
     ShowLevel(&Root());

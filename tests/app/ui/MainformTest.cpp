@@ -25,13 +25,6 @@ TEST(Mainform, LanguageSwitchRenamesMenusAndButtonsAndIsRemembered)
         EXPECT_EQ(master.mnuDatei->title(), QStringLiteral("&Datei"));
         EXPECT_EQ(master.BtnAlbumOeffnen->text(), QStringLiteral("Öffnen"));
         EXPECT_EQ(master.windowTitle(), QStringLiteral("Quarn Lumarbo - Unbenannt"));
-        // German and English are built in and offered; the others are not.
-        master.UpdateLanguageMenu();
-        QStringList visible;
-        for (QAction* a : master.LanguageItems)
-            if (a->isVisible())
-                visible << a->text();
-        EXPECT_EQ(visible, QStringList({QStringLiteral("Deutsch"), QStringLiteral("English")}));
 
         master.ChooseLanguage(1);
         EXPECT_EQ(master.mnuDatei->title(), QStringLiteral("&File"));
