@@ -27,6 +27,7 @@
 #include "editor/ui/SFormDlgRTFText.h"
 #include "editor/ui/SFormFarbFlaeche.h"
 #include "editor/ui/SFormKalender.h"
+#include "editor/ui/SFormSeiten.h"
 #include "editor/ui/SplitterGrip.h"
 #include "editor/ui/ZadoveroMainview.h"
 #include "imaging/ui/RetouchDialogRunner.h"
@@ -141,6 +142,7 @@ TMaster::TMaster(QWidget* parent)
         autoFill(files, PictureBrowser->List()->Folder());
     });
     connect(PictureBrowser->List(), &TThumbnailListview::AutoFillRequested, this, autoFill);
+    SFormSeiten->AppendMenuAction(mnuAutomatischFuellen);
     ConnectProjectCommands();
     UpdatePageLabel();
     UpdateTools();
@@ -733,6 +735,11 @@ void TMaster::CreatePanels()
     SFormFarbFlaeche->SetSelectionQuery(selection);
     SFormKalender->SetSelectionQuery(selection);
     SFormBild->SetFilterRunner(PictureFilterRunner());
+    enum { tabSeiten = 0 };
+    SFormSeiten = new TSFormSeiten(FMulticaster.get(), pagecontrolBottom->widget(tabSeiten));
+    SFormSeiten->SetStructureChangeHook([this] { BeforeStructureChange(); });
+    SFormSeiten->SetDocument(FDocument.get());
+    SFormSeiten->SelectView(0);
 }
 
 void TMaster::CreateMainView()
@@ -873,6 +880,8 @@ void TMaster::OnElementChanged(const void* sender, TFBElement* element, TFBPage*
         SFormBild->ElementChanged(page, element);
     if (SFormFarbFlaeche && sender != SFormFarbFlaeche)
         SFormFarbFlaeche->ElementChanged(page, element);
+    if (SFormSeiten && sender != SFormSeiten)
+        SFormSeiten->Refresh();
     if (SFormKalender && sender != SFormKalender)
         SFormKalender->ElementChanged(page, element);
     // A calendar's page is named after its month, which the calendar
@@ -893,6 +902,8 @@ void TMaster::OnViewChanged(const void* sender, int viewIndex)
         FMainView->ShowView(viewIndex);
         FMainView->viewport()->update();
     }
+    if (SFormSeiten && sender != SFormSeiten)
+        SFormSeiten->SelectView(viewIndex);
     if (FDocument->IsKalender())
         RefreshLayoutList();
     InfoAusgabe().SetStatus(QString());
@@ -903,6 +914,8 @@ void TMaster::OnPagesChanged(const void* sender)
 {
     if (sender != FMainView)
         FMainView->AfterStructureChange();
+    if (SFormSeiten && sender != SFormSeiten)
+        SFormSeiten->RebuildStrip();
     UpdatePageLabel();
 }
 
@@ -941,6 +954,13 @@ void TMaster::StepHistory(bool redo)
     // The step may have added or removed pages.
     FMainView->AfterStructureChange();
     FMainView->viewport()->update();
+    if (SFormSeiten) {
+        // An undone step names no page to the strip: every preview is made again.
+        SFormSeiten->DropCache();
+        SFormSeiten->RebuildStrip();
+        // The step may have gone back to another view.
+        SFormSeiten->SelectView(FMainView->ViewIndex());
+    }
     UpdatePageLabel();
     UpdateTools();
 }
@@ -978,12 +998,18 @@ void TMaster::BeforeStructureChange()
 void TMaster::RefreshAfterShadowChange()
 {
     FMainView->viewport()->update();
+    if (SFormSeiten)
+        SFormSeiten->DropCache();
 }
 
 void TMaster::RefreshAfterProjectChange()
 {
     FMainView->SetDocument(FDocument.get());
     FMainView->viewport()->update();
+    if (SFormSeiten) {
+        SFormSeiten->SetDocument(FDocument.get());
+        SFormSeiten->SelectView(0);
+    }
     UpdatePageLabel();
     RefreshLayoutList();
 }

@@ -38,6 +38,7 @@ class TSFormBild;
 class TSFormFarbFlaeche;
 class TSFormKalender;
 class TSFormDlgRTFText;
+class TSFormSeiten;
 class TWindowInfoOutput;
 
 // The main window: tool bar, title panel, the left tabs, the spread view
@@ -267,6 +268,7 @@ private:
     TSFormFarbFlaeche* SFormFarbFlaeche = nullptr;
     TSFormKalender* SFormKalender = nullptr;
     TSFormDlgRTFText* SFormText = nullptr;
+    TSFormSeiten* SFormSeiten = nullptr;
 
     std::unique_ptr<TFBDocument> FDocument;
     std::unique_ptr<TMulticaster> FMulticaster;
