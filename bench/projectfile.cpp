@@ -2,7 +2,8 @@
 // JPEG photographs, side by side with what the work cannot go below:
 // reading the same file's bytes, and decoding the 100 pictures once. The
 // closing note gives the ratios. Opening should stay near the cost of the
-// bytes plus the previews, far below decoding every picture.
+// bytes plus the previews (one scaled decoding per picture, measured on
+// one thread), far below decoding every picture.
 //
 //   bench_projectfile [benchmark flags]
 //
@@ -141,7 +142,8 @@ void BM_OpenProject(benchmark::State& state)
     }
     state.SetBytesProcessed(state.iterations() * QFile(f.Project).size());
 }
-BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Process CPU time: the previews are made on worker threads.
+BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
 
 void BM_ReadFileBytes(benchmark::State& state)
 {
@@ -166,6 +168,20 @@ void BM_DecodeAllPictures(benchmark::State& state)
 }
 BENCHMARK(BM_DecodeAllPictures)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// What opening must do at least: one preview-sized decoding per picture,
+// on one thread.
+void BM_DecodeAllPreviews(benchmark::State& state)
+{
+    TFixture& f = Fixture();
+    for (auto _ : state)
+        for (const QByteArray& jpeg : f.Jpegs) {
+            const TStoredPreview preview = TBildmanager::DecodeStoredPreview(
+                jpeg, [](const QByteArray& b, const TDecodeOptions& o) { return DecodePicture(b, o); });
+            benchmark::DoNotOptimize(preview.Thumbnail.width());
+        }
+}
+BENCHMARK(BM_DecodeAllPreviews)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -173,6 +189,7 @@ int main(int argc, char** argv)
     return RunBenchmarks(argc, argv, [](const TRatioReporter& reporter) {
         const double save = reporter.Ms("BM_SaveProject"), open = reporter.Ms("BM_OpenProject");
         const double bytes = reporter.Ms("BM_ReadFileBytes"), decode = reporter.Ms("BM_DecodeAllPictures");
+        const double previews = reporter.Ms("BM_DecodeAllPreviews");
         if (save > 0 && open > 0 && bytes > 0 && decode > 0) {
             std::printf("\nProject of %d pages with %d pictures (%.1f MB):\n", kPages, kPictures,
                         double(QFile(Fixture().Project).size()) / 1e6);
@@ -180,6 +197,8 @@ int main(int argc, char** argv)
             std::printf("  open / read bytes     %8.1f\n", open / bytes);
             std::printf("  open / decode all     %8.2f\n", open / decode);
             std::printf("  save / decode all     %8.2f\n", save / decode);
+            if (previews > 0)
+                std::printf("  open / (read bytes + previews) %5.2f\n", open / (bytes + previews));
         }
     });
 }

@@ -74,4 +74,5 @@ private:
     TServiceSlot<TBildmanager>::TInstall BildManagerSlot{[this]() -> TBildmanager& { return BildManager(); }};
     TServiceSlot<TUndoManager>::TInstall UndoManagerSlot{[this]() -> TUndoManager& { return UndoManager(); }};
     TServiceSlot<TPrinterSupport>::TInstall PrinterSupportSlot{[this]() -> TPrinterSupport& { return PrinterSupport(); }};
+    TServiceSlot<TDefaultWerte>::TInstall DefaultWerteSlot{[this]() -> TDefaultWerte& { return DefaultWerte(); }};
 };

@@ -42,16 +42,6 @@ const char* const kTexts[] = {
     "(kein Bild)",
 };
 
-// Asks the localizer itself: a new one may well live at the address of
-// one that is gone.
-void EnsureRegistered()
-{
-    TLocalizer& localizer = Localizer();
-    QString text;
-    if (!localizer.DefaultTexts.FindString(QString::fromLatin1(kSection), QStringLiteral("Seite davor einfuegen"), text))
-        RegisterEditTexts(localizer);
-}
-
 } // namespace
 
 void RegisterEditTexts(TLocalizer& localizer)
@@ -64,15 +54,27 @@ void RegisterEditTexts(TLocalizer& localizer)
                                QStringLiteral("Seite davor einfügen"));
 }
 
-QString EditText(const char* german, const QVariantList& args)
+QString SectionText(const QString& section, const QString& probeKey, void (*registerTexts)(TLocalizer&),
+                    const char* german, const QVariantList& args)
 {
     const QString key = QString::fromUtf8(german);
     if (!HasLocalizer())
         return args.isEmpty() ? key : Format(key, args);
-    EnsureRegistered();
+    // Asks the localizer itself: a new one may well live at the address of
+    // one that is gone.
+    TLocalizer& localizer = Localizer();
+    QString text;
+    if (!localizer.DefaultTexts.FindString(section, probeKey, text))
+        registerTexts(localizer);
     if (args.isEmpty())
-        return Localizer().Lookup(QString::fromLatin1(kSection), key, key);
-    return Localizer().TranslateFmt(QString::fromLatin1(kSection), key, args);
+        return localizer.Lookup(section, key, key);
+    return localizer.TranslateFmt(section, key, args);
+}
+
+QString EditText(const char* german, const QVariantList& args)
+{
+    return SectionText(QString::fromLatin1(kSection), QStringLiteral("Seite davor einfuegen"), RegisterEditTexts,
+                       german, args);
 }
 
 QString MenuItemText(const TMenuItem& item)

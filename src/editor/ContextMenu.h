@@ -71,3 +71,9 @@ void RegisterEditTexts(TLocalizer& localizer);
 // A text of section "TFBMainView" in the current language with its
 // arguments filled in.
 QString EditText(const char* german, const QVariantList& args = {});
+
+// A text of a section in the current language with its arguments filled in
+// (German without services). The section's texts are registered first when
+// the localizer does not know the probe key of the section yet.
+QString SectionText(const QString& section, const QString& probeKey, void (*registerTexts)(TLocalizer&),
+                    const char* german, const QVariantList& args);

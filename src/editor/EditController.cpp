@@ -1123,7 +1123,7 @@ void TEditController::LoadFiles(const QStringList& paths, TFBPictureElement* fir
             TFBPage* page = frame->Page;
             const bool automatic = doc->DocType == 0 && page->Piclist.Count() == 1
                                    && page->Kalenderlist.Count() == 0 && !doc->IsKalender()
-                                   && frame->RegionTyp == 0;
+                                   && (FTurnAnyShape || frame->RegionTyp == 0);
             if (automatic) {
                 const QSize size = PicturePixelSize(*frame);
                 const std::uint8_t turned = size.width() >= size.height() ? 1 : 0;

@@ -198,6 +198,9 @@ public:
     // following pages. Files that cannot be loaded leave their frame as it
     // was and are named in one message at the end.
     void LoadFilesIntoFrames(const QStringList& paths, TFBPictureElement* first);
+    // A single frame of any shape turns its page to a loaded picture's
+    // orientation, not only a rectangle (the page strip's loading).
+    void SetTurnAnyShape(bool value) { FTurnAnyShape = value; }
 
     // Called by the view on every structure change: queued drops that were
     // aimed before it are skipped.
@@ -297,4 +300,5 @@ private:
     const TFBElement* FFreshText = nullptr;
     std::uint64_t FStructureStamp = 0;
     bool FLoading = false;
+    bool FTurnAnyShape = false;
 };

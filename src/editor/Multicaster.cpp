@@ -1,5 +1,7 @@
 #include "editor/Multicaster.h"
 
+#include "model/ZadoveroDocument.h"
+
 #include <algorithm>
 
 int TMulticaster::Connect(const void* receiver, TReceiver handlers)
@@ -62,6 +64,10 @@ void TMulticaster::Deliver(const void* sender, F&& call)
 
 void TMulticaster::ElementChanged(const void* sender, TFBElement* element, TFBPage* page)
 {
+    // Every change passes here, whoever sends it, so the previews keyed by
+    // the page's revision can never miss one.
+    if (TFBPage* changed = page ? page : element ? element->Page : nullptr)
+        changed->BumpRevision();
     Deliver(sender, [&](const TReceiver& r) {
         if (r.ElementChanged)
             r.ElementChanged(sender, element, page);

@@ -41,6 +41,7 @@ public:
     int ReceiverCount() const;
 
     // An element changed (page = its page), or a page changed (no element).
+    // The page's revision goes up before anyone hears of it.
     void ElementChanged(const void* sender, TFBElement* element, TFBPage* page);
     // The current view changed.
     void ViewChanged(const void* sender, int viewIndex);

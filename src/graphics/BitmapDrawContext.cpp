@@ -5,6 +5,7 @@
 #include "graphics/ShadowBitmap.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <thread>
@@ -160,6 +161,100 @@ bool TBitmapDrawContext::ScanRects(const TRect& box, bool useClip, std::vector<T
 void TBitmapDrawContext::DrawImage(const QImage& image, int sx, int sy, int sw, int sh, float cx,
                                    float cy, float w, float h, float angle)
 {
+    DrawImageInto(nullptr, image, sx, sy, sw, sh, cx, cy, w, h, angle);
+}
+
+void TBitmapDrawContext::DrawImageSampled(TSampledPicture& samples, const QImage& image, int sx, int sy,
+                                          int sw, int sh, float cx, float cy, float w, float h,
+                                          float angle)
+{
+    DrawImageInto(&samples, image, sx, sy, sw, sh, cx, cy, w, h, angle);
+}
+
+namespace {
+
+// The 20.12 inverse of the picture mapping, stepped one pixel at a time
+// with the same wrapping 32-bit sums as InverseTransformPixel. Calls
+// put(x, sample) for every pixel of the row inside the picture's part.
+template <class Put>
+inline void SampleRow(const TLockedBits& src, const std::array<std::int32_t, 6>& inv, int sx, int sy,
+                      int sw, int sh, int y, int x0, int x1, Put&& put)
+{
+    // Locals, so that stores into the bitmap do not force reloads.
+    const std::uint8_t* scan0 = src.Scan0;
+    const std::intptr_t stride = src.Stride;
+    const std::uint32_t left = std::uint32_t(sx), top = std::uint32_t(sy);
+    const std::uint32_t width = std::uint32_t(sw), height = std::uint32_t(sh);
+    const std::uint32_t stepX = std::uint32_t(inv[0]);
+    const std::uint32_t stepY = std::uint32_t(inv[3]);
+    std::uint32_t ax = std::uint32_t(x0) * stepX + std::uint32_t(y) * std::uint32_t(inv[1])
+                       + std::uint32_t(inv[2]) + 2047u;
+    std::uint32_t ay = std::uint32_t(x0) * stepY + std::uint32_t(y) * std::uint32_t(inv[4])
+                       + std::uint32_t(inv[5]) + 2047u;
+    for (int x = x0; x < x1; ++x, ax += stepX, ay += stepY) {
+        const std::int32_t u = std::int32_t(ax) >> 12;
+        const std::int32_t v = std::int32_t(ay) >> 12;
+        if (std::uint32_t(u) - left < width && std::uint32_t(v) - top < height)
+            put(x, reinterpret_cast<const std::uint32_t*>(scan0 + stride * v)[u]);
+    }
+}
+
+inline void PutSample(std::uint32_t& d, std::uint32_t s, std::uint32_t mask)
+{
+    const std::uint32_t a = s >> 24;
+    if (a == 255)
+        d = s;
+    else if (a != 0)
+        d = pixelops::BlendPixel(d, s) | mask;
+}
+
+// Samples the whole box into samples; false (samples cleared) when a row's
+// pixels inside the picture do not form one run, which only a degenerate
+// mapping gives.
+bool TakeSamples(TSampledPicture& samples, const TLockedBits& src, int threshold)
+{
+    const TRect box = samples.Box;
+    const int bw = box.Width();
+    samples.Spans.assign(std::size_t(box.Height()), {0, 0});
+    samples.Pixels.assign(std::size_t(bw) * std::size_t(box.Height()), 0);
+    std::atomic<bool> runs {true}, opaque {true};
+    ForEachRow({box}, threshold, [&](int y, int x0, int x1) {
+        const std::size_t row = std::size_t(y - box.Top);
+        std::uint32_t* out = samples.Pixels.data() + row * std::size_t(bw) - box.Left;
+        int first = -1, last = -1;
+        bool gap = false, solid = true;
+        SampleRow(src, samples.Inverse, samples.Sx, samples.Sy, samples.Sw, samples.Sh, y, x0, x1,
+                  [&](int x, std::uint32_t s) {
+                      if (first < 0)
+                          first = x;
+                      else if (x != last)
+                          gap = true;
+                      last = x + 1;
+                      out[x] = s;
+                      solid = solid && (s >> 24) == 255;
+                  });
+        if (gap)
+            runs = false;
+        if (!solid)
+            opaque = false;
+        if (first >= 0)
+            samples.Spans[row] = {first, last};
+    });
+    samples.Opaque = opaque;
+    if (!runs) {
+        samples.Clear();
+        return false;
+    }
+    samples.Valid = true;
+    return true;
+}
+
+} // namespace
+
+void TBitmapDrawContext::DrawImageInto(TSampledPicture* samples, const QImage& image, int sx, int sy,
+                                       int sw, int sh, float cx, float cy, float w, float h,
+                                       float angle)
+{
     RefreshDeviceRect();
     if (FBitmap->isNull() || image.isNull() || sx < 0 || sy < 0 || sw <= 0 || sh <= 0
         || std::int64_t(sx) + sw > image.width() || std::int64_t(sy) + sh > image.height()
@@ -169,9 +264,10 @@ void TBitmapDrawContext::DrawImage(const QImage& image, int sx, int sy, int sw, 
     FTransformation.Push();
     FTransformation.Translate(cx, cy);
     FTransformation.Rotate(angle);
-    TRect box = FTransformation.BoundingRect(-w / 2, -h / 2, w / 2, h / 2);
+    TRect frame = FTransformation.BoundingRect(-w / 2, -h / 2, w / 2, h / 2);
     FTransformation.Pop();
-    box = CutBox({box.Left - 1, box.Top - 1, box.Right + 1, box.Bottom + 1});
+    frame = {frame.Left - 1, frame.Top - 1, frame.Right + 1, frame.Bottom + 1};
+    const TRect box = CutBox(frame);
     std::vector<TRect> rects;
     if (!ScanRects(box, true, rects))
         return;
@@ -186,44 +282,65 @@ void TBitmapDrawContext::DrawImage(const QImage& image, int sx, int sy, int sw, 
     if (Singular(mapping))
         return;
 
+    const auto inv = mapping.InverseFixed12();
+    const std::uint32_t orMask = FBitmap->format() == QImage::Format_RGB32 ? 0xFF000000u : 0;
+    QImage& bitmap = *FBitmap;
+
+    if (samples) {
+        // The whole frame within the bitmap, not only what this update
+        // needs, so that the next update at this mapping finds its pixels.
+        const TRect sampled = Intersect(frame, FDeviceRect);
+        const std::array<std::int32_t, 6> inverse {inv[0], inv[1], inv[2], inv[3], inv[4], inv[5]};
+        const bool same = samples->Valid && samples->ImageKey == image.cacheKey() && samples->Sx == sx
+                          && samples->Sy == sy && samples->Sw == sw && samples->Sh == sh
+                          && samples->Inverse == inverse && samples->Box == sampled;
+        if (!same) {
+            samples->Clear();
+            samples->ImageKey = image.cacheKey();
+            samples->Sx = sx;
+            samples->Sy = sy;
+            samples->Sw = sw;
+            samples->Sh = sh;
+            samples->Inverse = inverse;
+            samples->Box = sampled;
+            const TImageLock lock(image);
+            if (!lock.Ok())
+                return;
+            if (!TakeSamples(*samples, lock.Data(), ThreadingThreshold))
+                samples = nullptr;
+        }
+        if (samples) {
+            const TSampledPicture& kept = *samples;
+            const int bw = kept.Box.Width();
+            bitmap.bits(); // detach once, before any helper thread writes
+            ForEachRow(rects, ThreadingThreshold, [&](int y, int x0, int x1) {
+                const std::size_t row = std::size_t(y - kept.Box.Top);
+                const auto [first, last] = kept.Spans[row];
+                const int from = std::max(x0, first), to = std::min(x1, last);
+                if (from >= to)
+                    return;
+                const std::uint32_t* in = kept.Pixels.data() + row * std::size_t(bw) - kept.Box.Left;
+                std::uint32_t* d = DestRow(bitmap, y);
+                if (kept.Opaque) {
+                    std::copy(in + from, in + to, d + from);
+                    return;
+                }
+                for (int x = from; x < to; ++x)
+                    PutSample(d[x], in[x], orMask);
+            });
+            return;
+        }
+    }
+
     const TImageLock lock(image);
     if (!lock.Ok())
         return;
     const TLockedBits& src = lock.Data();
-    const auto inv = mapping.InverseFixed12();
-    const std::uint32_t orMask = FBitmap->format() == QImage::Format_RGB32 ? 0xFF000000u : 0;
-    QImage& bitmap = *FBitmap;
     bitmap.bits(); // detach once, before any helper thread writes
-
     ForEachRow(rects, ThreadingThreshold, [&](int y, int x0, int x1) {
-        // Locals, so that stores into the bitmap do not force reloads.
-        const std::uint8_t* scan0 = src.Scan0;
-        const std::intptr_t stride = src.Stride;
-        const std::uint32_t left = std::uint32_t(sx), top = std::uint32_t(sy);
-        const std::uint32_t width = std::uint32_t(sw), height = std::uint32_t(sh);
-        const std::uint32_t mask = orMask;
-        const std::uint32_t stepX = std::uint32_t(inv[0]);
-        const std::uint32_t stepY = std::uint32_t(inv[3]);
         std::uint32_t* d = DestRow(bitmap, y);
-        // The 20.12 inverse, stepped one pixel at a time with the same
-        // wrapping 32-bit sums as InverseTransformPixel.
-        std::uint32_t ax = std::uint32_t(x0) * stepX + std::uint32_t(y) * std::uint32_t(inv[1])
-                           + std::uint32_t(inv[2]) + 2047u;
-        std::uint32_t ay = std::uint32_t(x0) * stepY + std::uint32_t(y) * std::uint32_t(inv[4])
-                           + std::uint32_t(inv[5]) + 2047u;
-        for (int x = x0; x < x1; ++x, ax += stepX, ay += stepY) {
-            const std::int32_t u = std::int32_t(ax) >> 12;
-            const std::int32_t v = std::int32_t(ay) >> 12;
-            if (std::uint32_t(u) - left < width && std::uint32_t(v) - top < height) {
-                const std::uint32_t s =
-                    reinterpret_cast<const std::uint32_t*>(scan0 + stride * v)[u];
-                const std::uint32_t a = s >> 24;
-                if (a == 255)
-                    d[x] = s;
-                else if (a != 0)
-                    d[x] = pixelops::BlendPixel(d[x], s) | mask;
-            }
-        }
+        SampleRow(src, {inv[0], inv[1], inv[2], inv[3], inv[4], inv[5]}, sx, sy, sw, sh, y, x0, x1,
+                  [&](int x, std::uint32_t s) { PutSample(d[x], s, orMask); });
     });
 }
 

@@ -4,10 +4,35 @@
 
 #include <QImage>
 
+#include <array>
+#include <cstdint>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class TShadowBitmap;
+
+// One picture sampled for one mapping: the device pixels DrawImage took
+// from it, kept so that a repaint at the same mapping copies them instead
+// of reaching into the (large) picture again. The key is everything the
+// samples depend on, so a changed picture (a new cache key), another part
+// of it, another mapping (zoom, pan, a moved, resized or turned frame) or
+// another bitmap size takes new samples by itself.
+struct TSampledPicture {
+    qint64 ImageKey = 0;
+    int Sx = 0, Sy = 0, Sw = 0, Sh = 0;
+    std::array<std::int32_t, 6> Inverse {};
+    TRect Box; // device pixels sampled: the frame within the bitmap
+    bool Valid = false;
+    bool Opaque = true;
+    // Per row of Box the device columns [first, last) inside the picture,
+    // and their samples from Pixels[row * Box.Width() + first - Box.Left].
+    std::vector<std::pair<int, int>> Spans;
+    std::vector<std::uint32_t> Pixels;
+
+    std::size_t Bytes() const { return Pixels.size() * sizeof(std::uint32_t); }
+    void Clear() { *this = TSampledPicture(); }
+};
 
 // A draw context on a 32-bit bitmap. Vector drawing and text go through
 // the canvas; pictures are composited by integer pixel loops straight into
@@ -33,6 +58,10 @@ public:
 
     void DrawImage(const QImage& image, int sx, int sy, int sw, int sh, float cx, float cy,
                    float w, float h, float angle) override;
+    // The same pixels as DrawImage, taken from samples when they are still
+    // the ones this mapping gives, else sampled into them first.
+    void DrawImageSampled(TSampledPicture& samples, const QImage& image, int sx, int sy, int sw,
+                          int sh, float cx, float cy, float w, float h, float angle);
     void DrawBitmapData(const TLockedBits& data, int sx, int sy, int sw, int sh, float x, float y,
                         float w, float h) override;
     void DrawImageAlpha(const TLockedBits& data, int sx, int sy, int sw, int sh, float x, float y,
@@ -45,6 +74,8 @@ public:
     static int ThreadingThreshold;
 
 private:
+    void DrawImageInto(TSampledPicture* samples, const QImage& image, int sx, int sy, int sw, int sh,
+                       float cx, float cy, float w, float h, float angle);
     TBitmapDrawContext(QImage* bitmap, TCanvas* canvas, std::unique_ptr<TCanvas> own);
     void RefreshDeviceRect();
     // The device box cut to the bitmap and the update rectangle.

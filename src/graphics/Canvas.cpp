@@ -472,8 +472,7 @@ void TCanvas::ExtTextOut(QPoint p, QStringView text, const std::vector<int>& adv
 
     // The outlines are scaled to the unrounded em height so that they match
     // the advances, which scale with it too.
-    QRawFont raw = info.RawFont();
-    raw.setPixelSize(std::max(1.0, FEmPixels));
+    const QRawFont raw = info.SizedRawFont(std::max(1.0, FEmPixels));
     const std::vector<char32_t> codes = CodePoints(text);
     QList<quint32> glyphs;
     QList<QPointF> positions;

@@ -136,6 +136,26 @@ TFontInfo::TFontInfo(const TFont& font)
         Low[code] = LookupGlyph(code);
 }
 
+QRawFont TFontInfo::SizedRawFont(double pixelSize) const
+{
+    if (!Raw.isValid())
+        return Raw;
+    for (auto it = Sized.begin(); it != Sized.end(); ++it)
+        if (it->first == pixelSize) {
+            if (it + 1 != Sized.end())
+                std::rotate(it, it + 1, Sized.end());
+            return Sized.back().second;
+        }
+    // Zoom steps and text sizes make only a handful at a time.
+    constexpr std::size_t kKept = 8;
+    if (Sized.size() >= kKept)
+        Sized.erase(Sized.begin());
+    QRawFont sized = Raw;
+    sized.setPixelSize(pixelSize);
+    Sized.emplace_back(pixelSize, sized);
+    return sized;
+}
+
 QRawFont TFontInfo::OpenFace(const QString& family) const
 {
     QFont qfont(family);
@@ -160,6 +180,7 @@ bool TFontInfo::UseFace(const QRawFont& face)
     if (em <= 0 || hhea.size() < 36 || metricCount <= 0 || hmtx.size() < 4)
         return false;
     Raw = face;
+    Sized.clear();
     Hmtx = hmtx;
     FEmSquare = em;
     HMetricCount = std::min(metricCount, int(Hmtx.size() / 4));
@@ -223,6 +244,7 @@ void TFontInfo::UseFallbackMetrics()
     // No readable face at all (a system without fonts): plausible Arial-like
     // figures keep layout working.
     Raw = QRawFont();
+    Sized.clear();
     Hmtx.clear();
     HMetricCount = 0;
     FEmSquare = 2048;

@@ -87,6 +87,10 @@ public:
     // The face's outlines, for drawing glyph runs (invalid when no face
     // could be loaded). Set the pixel size on a copy.
     const QRawFont& RawFont() const { return Raw; }
+    // The outlines at an em height in pixels (RawFont when invalid). The
+    // last few sizes are kept: sizing a face asks the system's font
+    // configuration again each time, which costs more than drawing a word.
+    QRawFont SizedRawFont(double pixelSize) const;
 
 private:
     QRawFont OpenFace(const QString& family) const;
@@ -104,6 +108,7 @@ private:
     int HMetricCount = 0;
     std::array<TGlyph, 256> Low {};
     mutable QHash<char32_t, TGlyph> High;
+    mutable std::vector<std::pair<double, QRawFont>> Sized; // most recent last
 };
 
 // One per process (FontCache()); fonts are told apart by name, style and

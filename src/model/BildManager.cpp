@@ -18,8 +18,12 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cmath>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -291,25 +295,36 @@ void TBildmanager::LoadGPBitmap(TBildManagerListItem& item, bool upright)
     item.PicHeight = image.height();
 }
 
-bool TBildmanager::LoadPreviewOnly(TBildManagerListItem& item)
+TStoredPreview TBildmanager::DecodeStoredPreview(const QByteArray& bytes, const TDecoder& decoder)
 {
-    if (item.File.isEmpty())
-        return true;
-    const TPictureHeader header = ReadPictureHeader(item.File);
+    TStoredPreview preview;
+    if (bytes.isEmpty())
+        return preview;
+    const TPictureHeader header = ReadPictureHeader(bytes);
     if (PixelCount(header.Size) == 0 || PixelCount(header.Size) > ReduceThreshold)
-        return false;
+        return preview;
     TDecodeOptions options;
     options.ScaledSize = ThumbnailSize(header.Size, ThumbnailLimit);
-    const TDecodedPicture decoded = Decoder(item.File, options);
+    const TDecodedPicture decoded = decoder(bytes, options);
     if (decoded.Status != TPictureStatus::Ok || decoded.Image.size() != options.ScaledSize)
+        return preview;
+    preview.Thumbnail = NormalizePicture(decoded.Image);
+    preview.Size = header.Size;
+    preview.Ok = !preview.Thumbnail.isNull();
+    return preview;
+}
+
+bool TBildmanager::ApplyPreview(TBildManagerListItem& item, const TStoredPreview& preview)
+{
+    if (!preview.Ok)
         return false;
     item.Bitmap = QImage();
     item.DecodeFailed = false;
-    item.PicWidth = header.Size.width();
-    item.PicHeight = header.Size.height();
-    item.Thumbnail = NormalizePicture(decoded.Image);
+    item.PicWidth = preview.Size.width();
+    item.PicHeight = preview.Size.height();
+    item.Thumbnail = preview.Thumbnail;
     item.ThumbnailVorlaeufig = false;
-    return !item.Thumbnail.isNull();
+    return true;
 }
 
 void TBildmanager::MakeThumbnail(TBildManagerListItem& item)
@@ -702,23 +717,107 @@ void TBildmanager::WriteUndoRecord(TCustomDataFile& file, const QString& path, i
         WriteRecord(file, path, *item, true);
 }
 
+namespace {
+
+// Makes the previews of a project's pictures on worker threads while the
+// loading thread takes them, in order, as they become ready. The workers
+// see only their own copies of the bytes and the decoder. Destroying the
+// runner (also when loading fails part-way) stops and joins the workers.
+class TPreviewRunner {
+public:
+    TPreviewRunner(std::vector<QByteArray> bytes, TBildmanager::TDecoder decoder, int threads)
+        : Bytes(std::move(bytes))
+        , Decoder(std::move(decoder))
+        , Results(Bytes.size())
+        , Ready(Bytes.size(), 0)
+    {
+        threads = std::min<int>(threads, int(Bytes.size()));
+        for (int t = 0; t < threads; ++t)
+            Workers.emplace_back([this] { Work(); });
+    }
+
+    ~TPreviewRunner()
+    {
+        Stop = true;
+        for (std::thread& worker : Workers)
+            worker.join();
+    }
+
+    TPreviewRunner(const TPreviewRunner&) = delete;
+    TPreviewRunner& operator=(const TPreviewRunner&) = delete;
+
+    TStoredPreview Take(std::size_t i)
+    {
+        if (Workers.empty())
+            return TBildmanager::DecodeStoredPreview(Bytes[i], Decoder);
+        std::unique_lock lock(Mutex);
+        Changed.wait(lock, [&] { return Ready[i] != 0; });
+        return std::move(Results[i]);
+    }
+
+private:
+    void Work()
+    {
+        for (;;) {
+            const std::size_t i = Next++;
+            if (i >= Bytes.size() || Stop)
+                return;
+            TStoredPreview preview;
+            try {
+                preview = TBildmanager::DecodeStoredPreview(Bytes[i], Decoder);
+            } catch (...) {
+                // The loading thread decodes it again and reports the
+                // failure as it always did.
+                preview = TStoredPreview();
+            }
+            {
+                std::lock_guard lock(Mutex);
+                Results[i] = std::move(preview);
+                Ready[i] = 1;
+            }
+            Changed.notify_all();
+        }
+    }
+
+    const std::vector<QByteArray> Bytes;
+    const TBildmanager::TDecoder Decoder;
+    std::vector<TStoredPreview> Results;
+    std::vector<char> Ready;
+    std::atomic<std::size_t> Next {0};
+    std::atomic<bool> Stop {false};
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    std::vector<std::thread> Workers;
+};
+
+} // namespace
+
 void TBildmanager::LoadFromDataFile(TCustomDataFile& file, const QString& path)
 {
     const int n = file.ReadInteger(path, kAnzahl, 0);
     TDataFileEntry entry;
+    std::vector<TItemPtr> read;
+    std::vector<QByteArray> bytes;
     for (int i = 0; i < n; ++i) {
         const QString recordPath = RecordPath(path, i);
         // Records are written without gaps: a missing one means a damaged
         // count, which must not make millions of empty items.
         if (!file.FindEntry(recordPath, TCustomDataFile::TestKey, entry))
             break;
-        Progress("Bild %d wird geladen", i + 1);
-        auto item = std::make_unique<TBildManagerListItem>();
-        ReadRecord(file, recordPath, *item, true);
-        // An item beyond the window would lose its bitmap at once; its
-        // preview can come straight from the bytes.
-        const bool outsideWindow = Count() >= FMaxImSpeicher;
-        if (!(outsideWindow && LoadPreviewOnly(*item))) {
+        read.push_back(std::make_unique<TBildManagerListItem>());
+        ReadRecord(file, recordPath, *read.back(), true);
+        bytes.push_back(read.back()->File);
+    }
+
+    // Only previews are made now; a picture is decoded in full when a view
+    // first asks for it. What the preview cannot settle (oversized or
+    // undecodable bytes) takes the full decoding here, with its reduction
+    // and its failure handling.
+    TPreviewRunner previews(std::move(bytes), Decoder, LoadThreads);
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        Progress("Bild %d wird geladen", int(i) + 1);
+        TItemPtr item = std::move(read[i]);
+        if (item->HasPicture() && !ApplyPreview(*item, previews.Take(i))) {
             LoadGPBitmap(*item, false);
             if (item->Thumbnail.isNull() || item->ThumbnailVorlaeufig)
                 MakeThumbnail(*item);

@@ -14,6 +14,15 @@
 
 class TCustomDataFile;
 
+// What loading needs of a stored picture without its full decoding: its
+// size and its final preview. Ok is false when only the full decoding can
+// tell (unknown or oversized header, a failed or odd decoding).
+struct TStoredPreview {
+    bool Ok = false;
+    QSize Size;
+    QImage Thumbnail;
+};
+
 // One stored picture: the complete encoded file (the only copy of the
 // picture, travelling inside the project), a preview that lives as long as
 // the item, and the full decoded bitmap while the item is inside the
@@ -83,14 +92,22 @@ public:
 
     using TDecoder = std::function<TDecodedPicture(const QByteArray&, const TDecodeOptions&)>;
 
+    // Bytes in, preview out, nothing shared: safe on any thread.
+    static TStoredPreview DecodeStoredPreview(const QByteArray& bytes, const TDecoder& decoder);
+
     // Null probe: the operating system's.
     explicit TBildmanager(std::shared_ptr<IMemoryProbe> memory = nullptr);
     ~TBildmanager();
     TBildmanager(const TBildmanager&) = delete;
     TBildmanager& operator=(const TBildmanager&) = delete;
 
-    // The decoder of every picture; tests replace it.
+    // The decoder of every picture; tests replace it. LoadFromDataFile
+    // calls it from worker threads, so a replacement must be callable from
+    // several threads at once.
     TDecoder Decoder;
+    // How many worker threads make the previews while a project loads; 0
+    // makes them on the calling thread. Tests compare the two.
+    int LoadThreads = 2;
 
     // Shares an unchanged item of the same path or adds the file, stored
     // upright when its orientation tag says it is turned. The reference is
@@ -196,9 +213,9 @@ private:
     // reducing an oversized picture and, for upright, applying the
     // orientation tag; a changed picture is encoded again.
     void LoadGPBitmap(TBildManagerListItem& item, bool upright);
-    // A final preview straight from the bytes, for an item whose bitmap
-    // would be dropped at once; false when the full decoding is needed.
-    bool LoadPreviewOnly(TBildManagerListItem& item);
+    // A final preview made straight from the bytes (see DecodeStoredPreview)
+    // becomes the item's; false when the full decoding is needed.
+    static bool ApplyPreview(TBildManagerListItem& item, const TStoredPreview& preview);
     void MakeThumbnail(TBildManagerListItem& item);
     // Encodes bitmap as the item's picture; on success Bitmap, File, the
     // size and the preview change together, on failure nothing does.

@@ -192,8 +192,18 @@ void RegisterDocumentTexts(TLocalizer& localizer)
 // ---------------------------------------------------------------------------
 // TFBPage
 
+namespace {
+
+std::uint64_t NextPageSerial()
+{
+    static std::uint64_t next = 0;
+    return ++next;
+}
+
+} // namespace
+
 TFBPage::TFBPage(TFBDocument* document)
-    : Document(document)
+    : Document(document), FSerial(NextPageSerial())
 {
 }
 

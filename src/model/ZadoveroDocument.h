@@ -111,6 +111,18 @@ public:
     int SpreadIndex() const;
     // Any free element or calendar, or a frame holding a picture.
     bool HasContent() const;
+
+    // Identity and change count of this page within the run, never saved:
+    // previews are keyed by them rather than by the page's address, which a
+    // later page may take. The serial is never reused; the revision is
+    // raised by whoever reports a change of the page.
+    std::uint64_t Serial() const { return FSerial; }
+    std::uint64_t Revision() const { return FRevision; }
+    void BumpRevision() { ++FRevision; }
+
+private:
+    std::uint64_t FSerial;
+    std::uint64_t FRevision = 0;
 };
 
 class TFBElement {

@@ -58,18 +58,6 @@ bool BoxesMeet(const TRect& a, const TRect& b)
     return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
 }
 
-// The text's drawer, laid out for the box width. A text that stops parsing
-// part-way is drawn as far as it was read: the rest of the page must still
-// appear.
-void PrepareText(TRTFDrawer& drawer, const TFBTextElement& element)
-{
-    try {
-        drawer.SetText(ToCp1252(element.RTF()));
-    } catch (const Exception&) {
-    }
-    drawer.Layout(element.Width);
-}
-
 // Draws the text into a fresh 150-dpi grey mask and blurs it into the
 // shadow picture.
 void RebuildTextShadow(TFBTextElement& element, TRTFDrawer& drawer)
@@ -136,6 +124,69 @@ bool IsValidPageIndex(const TFBDocument& document, int index)
 }
 
 } // namespace
+
+// Kept by the RTF it was read from: an element at an address another one
+// had, or one changed back by undo, finds the layout its content calls
+// for, never an older one. The drawer lays itself out again for another
+// width.
+struct TDocumentDrawer::TTextLayout {
+    QString Rtf;
+    TRTFDrawer Drawer;
+};
+
+TDocumentDrawer::TDocumentDrawer() = default;
+TDocumentDrawer::~TDocumentDrawer() = default;
+
+TRTFDrawer& TDocumentDrawer::LaidOutText(const TFBTextElement& element)
+{
+    std::unique_ptr<TTextLayout>& slot = FTexts[&element];
+    const QString& rtf = element.RTF();
+    if (slot && slot->Rtf == rtf)
+        return slot->Drawer;
+    // Far more than a document's texts: only elements long gone pile up.
+    constexpr std::size_t kKept = 1024;
+    if (!slot && FTexts.size() > kKept) {
+        FTexts.clear();
+        return LaidOutText(element);
+    }
+    slot = std::make_unique<TTextLayout>();
+    slot->Rtf = rtf;
+    // A text that stops parsing part-way is drawn as far as it was read:
+    // the rest of the page must still appear.
+    try {
+        slot->Drawer.SetText(ToCp1252(rtf));
+    } catch (const Exception&) {
+    }
+    slot->Drawer.Layout(element.Width);
+    return slot->Drawer;
+}
+
+void TDocumentDrawer::ClearTextLayouts()
+{
+    FTexts.clear();
+}
+
+void TDocumentDrawer::ClearPictureSamples()
+{
+    FSamples.clear();
+    FSampleBytes = 0;
+}
+
+void TDocumentDrawer::KeepWithinBudget(const TFBPictureElement* drawn, std::size_t budget)
+{
+    std::size_t bytes = 0;
+    for (const auto& [element, frame] : FSamples)
+        bytes += frame.Samples.Bytes();
+    while (bytes > budget && FSamples.size() > 1) {
+        auto oldest = FSamples.end();
+        for (auto it = FSamples.begin(); it != FSamples.end(); ++it)
+            if (it->first != drawn && (oldest == FSamples.end() || it->second.LastUse < oldest->second.LastUse))
+                oldest = it;
+        bytes -= oldest->second.Samples.Bytes();
+        FSamples.erase(oldest);
+    }
+    FSampleBytes = bytes;
+}
 
 TDocumentDrawer& GetDocumentDrawer()
 {
@@ -221,7 +272,9 @@ void TDocumentDrawer::DrawPictureElement(TFBPictureElement& element, TDrawContex
                                          bool printing, int quality)
 {
     if (element.HasPicture()) {
-        DrawPicture(element, context, quality);
+        // A printed page is drawn once: samples kept for it would only
+        // hold memory.
+        DrawFramePicture(element, context, quality, !printing);
         return;
     }
     if (printing)
@@ -235,6 +288,12 @@ void TDocumentDrawer::DrawPictureElement(TFBPictureElement& element, TDrawContex
 }
 
 void TDocumentDrawer::DrawPicture(TFBPictureElement& element, TDrawContext& context, int quality)
+{
+    DrawFramePicture(element, context, quality, true);
+}
+
+void TDocumentDrawer::DrawFramePicture(TFBPictureElement& element, TDrawContext& context, int quality,
+                                       bool keepSamples)
 {
     if (!element.HasPicture())
         return;
@@ -278,13 +337,25 @@ void TDocumentDrawer::DrawPicture(TFBPictureElement& element, TDrawContext& cont
                 context.ClipToPath(TRegionMode::And);
                 clipped = true;
             }
+            const auto draw = [&] {
+                auto* target = quality == 0 && keepSamples ? dynamic_cast<TBitmapDrawContext*>(&context) : nullptr;
+                if (!target) {
+                    context.DrawImage(bitmap, source.Left, source.Top, source.Width(), source.Height(), cx,
+                                      cy, w, h, angle);
+                    return;
+                }
+                TFrameSamples& frame = FSamples[&element];
+                frame.LastUse = ++FUses;
+                target->DrawImageSampled(frame.Samples, bitmap, source.Left, source.Top, source.Width(),
+                                         source.Height(), cx, cy, w, h, angle);
+                const QImage& onto = target->Bitmap();
+                KeepWithinBudget(&element, std::max(MinSampleBudget, 2 * std::size_t(onto.sizeInBytes())));
+            };
             if (clipped) {
                 TClipGuard clip(context);
-                context.DrawImage(bitmap, source.Left, source.Top, source.Width(), source.Height(),
-                                  cx, cy, w, h, angle);
+                draw();
             } else {
-                context.DrawImage(bitmap, source.Left, source.Top, source.Width(), source.Height(),
-                                  cx, cy, w, h, angle);
+                draw();
             }
         }
     }
@@ -383,17 +454,15 @@ void TFBTextElement::Draw(TDrawContext& context, bool)
     const float h = Height;
     TTransformation& t = context.Transformation();
 
-    TRTFDrawer drawer;
-    bool prepared = false;
+    TRTFDrawer* drawer = nullptr;
     if (HasShadow() && ShadowBitmap()) {
         if (w != ShadowWidth || h != ShadowHeight)
             ShadowDirty = true;
         // One rebuild per draw: the flag is cleared before the text is
         // drawn, so a change it causes cannot start another round.
         if (ShadowDirty) {
-            PrepareText(drawer, *this);
-            prepared = true;
-            RebuildTextShadow(*this, drawer);
+            drawer = &GetDocumentDrawer().LaidOutText(*this);
+            RebuildTextShadow(*this, *drawer);
         }
         TShadowBitmap* shadow = ShadowBitmap();
         if (shadow->Width() > 0 && shadow->Height() > 0) {
@@ -415,11 +484,11 @@ void TFBTextElement::Draw(TDrawContext& context, bool)
         t.Translate(cx, cy);
         t.Rotate(Angle);
         if (BoxesMeet(t.BoundingRect(-w / 2, -h / 2, w / 2, h / 2), context.UpdateRect())) {
-            if (!prepared)
-                PrepareText(drawer, *this);
+            if (!drawer)
+                drawer = &GetDocumentDrawer().LaidOutText(*this);
             context.ClipRect(TRegionMode::And, -w / 2, -h / 2, w / 2, h / 2);
             TClipGuard clip(context);
-            drawer.DrawRTF(context, HorzAlign(), VertAlign(), w, h, 0, 0);
+            drawer->DrawRTF(context, HorzAlign(), VertAlign(), w, h, 0, 0);
         }
     }
     context.SetBrushStyle(TBrushStyle::Solid);

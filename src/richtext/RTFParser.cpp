@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -275,6 +276,11 @@ void TRTFStyleReader::Reset()
     Colors.clear();
     Current = TRTFFont::Plain();
     FontStack.clear();
+    PendingText.clear();
+    PendingFont = {};
+    UnicodeFallback = 1;
+    FallbackStack.clear();
+    FallbackToSkip = 0;
     LastDepth = 0;
     PendingRed = PendingGreen = PendingBlue = 0;
     PendingFontNumber = 0;
@@ -303,11 +309,48 @@ bool TRTFStyleReader::IsInstalled(const QString& family) const
     return QFontDatabase::hasFamily(family);
 }
 
-void TRTFStyleReader::HandleText(TRTFParser&, const QByteArray& text)
+void TRTFStyleReader::AddText(const QString& text)
 {
+    if (!PendingText.isEmpty() && !(PendingFont == Current))
+        FlushText();
+    if (PendingText.isEmpty())
+        PendingFont = Current;
+    PendingText += text;
+}
+
+void TRTFStyleReader::FlushText()
+{
+    if (PendingText.isEmpty())
+        return;
+    const QString text = std::exchange(PendingText, QString());
+    Sink.Text(text, PendingFont);
+}
+
+void TRTFStyleReader::Finish()
+{
+    FlushText();
+}
+
+QByteArray TRTFStyleReader::DropFallback(const QByteArray& text)
+{
+    if (FallbackToSkip <= 0)
+        return text;
+    const qsizetype dropped = std::min<qsizetype>(FallbackToSkip, text.size());
+    FallbackToSkip -= int(dropped);
+    return text.mid(dropped);
+}
+
+void TRTFStyleReader::HandleText(TRTFParser&, const QByteArray& rawText)
+{
+    // A hexadecimal escape arrives as its byte, so it counts as one
+    // fallback character like any other.
+    const QByteArray text = DropFallback(rawText);
+    if (text.isEmpty())
+        return;
     if (TableState == kField) {
         // Only the instruction counts; a field's shown result is not used.
         if (ExpectInstruction) {
+            FlushText();
             Sink.Field(DecodeCharset(text, Current.Charset), Current);
             ExpectInstruction = false;
         }
@@ -317,7 +360,7 @@ void TRTFStyleReader::HandleText(TRTFParser&, const QByteArray& text)
         return;
     switch (TableState) {
     case kBody:
-        Sink.Text(DecodeCharset(text, Current.Charset), Current);
+        AddText(DecodeCharset(text, Current.Charset));
         break;
     case kFontTable: {
         // The entry's text ends with its ";".
@@ -348,6 +391,23 @@ void TRTFStyleReader::HandleControl(TRTFParser& parser, const QByteArray& word, 
                                     int parameter)
 {
     const std::string_view w = View(word);
+    // The fallback of a Unicode escape ends at the next control word.
+    FallbackToSkip = 0;
+    if (w == "uc") {
+        UnicodeFallback = std::max(parameter, 0);
+        return;
+    }
+    if (w == "u") {
+        if (!hasParameter)
+            return;
+        if (TableState == kBody && !Ignorable) {
+            // A 16-bit value, written signed; characters beyond it come as
+            // two escapes, one per surrogate.
+            AddText(QString(QChar(char16_t(parameter & 0xFFFF))));
+        }
+        FallbackToSkip = UnicodeFallback;
+        return;
+    }
     if (TableState == kField) {
         if (w == "fldinst")
             ExpectInstruction = true;
@@ -412,19 +472,19 @@ void TRTFStyleReader::BodyControl(TRTFParser& parser, const QByteArray& word, bo
         SetPlain();
     else if (w == "pard") {
         SetPlain();
+        FlushText();
         Sink.Alignment(TRTFAlignment::Left);
-    } else if (w == "par")
+    } else if (w == "par") {
+        FlushText();
         Sink.ParagraphEnd(Current);
-    else if (w == "ql")
-        Sink.Alignment(TRTFAlignment::Left);
-    else if (w == "qc")
-        Sink.Alignment(TRTFAlignment::Center);
-    else if (w == "qr")
-        Sink.Alignment(TRTFAlignment::Right);
-    else if (w == "qj")
-        Sink.Alignment(TRTFAlignment::Justify);
-    else if (w == "tab")
-        Sink.Text(QStringLiteral(" "), Current);
+    } else if (w == "ql" || w == "qc" || w == "qr" || w == "qj") {
+        FlushText();
+        Sink.Alignment(w == "ql"   ? TRTFAlignment::Left
+                       : w == "qc" ? TRTFAlignment::Center
+                       : w == "qr" ? TRTFAlignment::Right
+                                   : TRTFAlignment::Justify);
+    } else if (w == "tab")
+        AddText(QStringLiteral(" "));
     else if (w == "fonttbl") {
         TableState = kFontTable;
         TableDepth = parser.Depth();
@@ -436,8 +496,6 @@ void TRTFStyleReader::BodyControl(TRTFParser& parser, const QByteArray& word, bo
         TableDepth = parser.Depth();
     } else if (w == "deff")
         DefaultFontNumber = p;
-    // Everything else, \u and \uc among them, is left alone: a character
-    // given as a Unicode escape shows its fallback text.
 }
 
 void TRTFStyleReader::SelectFont(int number)
@@ -476,11 +534,15 @@ void TRTFStyleReader::HandleGroup(TRTFParser& parser)
         // An instruction still expected belongs to the field that just ended.
         ExpectInstruction = false;
     }
+    FallbackToSkip = 0;
     if (depth > LastDepth) {
         FontStack.push_back(Current);
+        FallbackStack.push_back(UnicodeFallback);
     } else if (depth < LastDepth && !FontStack.empty()) {
         Current = FontStack.back();
         FontStack.pop_back();
+        UnicodeFallback = FallbackStack.back();
+        FallbackStack.pop_back();
     }
     LastDepth = depth;
 }
@@ -569,7 +631,13 @@ void TRTFTokenReader::SetText(const QByteArray& rtf)
     Clear();
     TRTFParser parser;
     Reader.Attach(parser);
-    parser.Parse(FRTF);
+    try {
+        parser.Parse(FRTF);
+    } catch (...) {
+        Reader.Finish();
+        throw;
+    }
+    Reader.Finish();
     while (!FTokens.empty() && FTokens.back().Kind == TRTFTokenKind::ParagraphEnd)
         FTokens.pop_back();
 }

@@ -154,6 +154,9 @@ public:
     // Forgets everything, tables included, so that the next text starts as
     // if the reader were new.
     void Reset();
+    // Hands over body text still held back; called when the input ends
+    // (also when it ends in an error).
+    void Finish();
     // Routes the parser's events to this reader.
     void Attach(TRTFParser& parser);
 
@@ -174,6 +177,9 @@ private:
     void SelectFont(int number);
     void SetPlain();
     bool IsInstalled(const QString& family) const;
+    void AddText(const QString& text);
+    void FlushText();
+    QByteArray DropFallback(const QByteArray& text);
 
     IRTFSink& Sink;
     std::vector<TFontEntry> Fonts;
@@ -181,6 +187,16 @@ private:
     std::vector<TColorEntry> Colors;
     TRTFFont Current;
     std::vector<TRTFFont> FontStack;
+    // Body text is held back while the format stays the same, so a word is
+    // not cut where a control word that changes nothing (or a Unicode
+    // escape) sits inside it.
+    QString PendingText;
+    TRTFFont PendingFont;
+    // Characters after a Unicode escape that stand in for it in readers
+    // without Unicode (\ucN, group-scoped, 1 by default).
+    int UnicodeFallback = 1;
+    std::vector<int> FallbackStack;
+    int FallbackToSkip = 0;
     int LastDepth = 0;
     int PendingRed = 0;
     int PendingGreen = 0;

@@ -4,6 +4,7 @@
 
 #include "editor/EditController.h"
 
+#include "ColorAnswer.h"
 #include "FakeEditView.h"
 #include "editor/DragFormats.h"
 #include "editor/FrameIds.h"
@@ -32,26 +33,6 @@
 #include <vector>
 
 namespace {
-
-// Installs a colour answer for the test's lifetime; nullopt cancels.
-class TColorAnswer {
-public:
-    explicit TColorAnswer(std::optional<TColor> answer)
-    {
-        Previous = SetColorAsker([this, answer](TColor& color, QStringList&) {
-            Asked.push_back(color);
-            if (!answer)
-                return false;
-            color = *answer;
-            return true;
-        });
-    }
-    ~TColorAnswer() { SetColorAsker(std::move(Previous)); }
-    std::vector<TColor> Asked;
-
-private:
-    TColorAsker Previous;
-};
 
 class TFakeFrameDialog : public IFrameDialog {
 public:

@@ -162,6 +162,76 @@ TEST_F(BitmapContextTest, TurnedDrawImageMatchesThePerPixelMapping)
     }
 }
 
+TEST_F(BitmapContextTest, KeptSamplesDrawWhatSamplingAnewDraws)
+{
+    // One set of kept samples is carried through a sequence of draws; each
+    // must equal DrawImage's pixels on the same background, whatever changed
+    // since the samples were taken.
+    QImage picture(60, 45, QImage::Format_RGB32);
+    QImage translucent(60, 45, QImage::Format_ARGB32);
+    std::mt19937 random(7);
+    for (int y = 0; y < 45; ++y)
+        for (int x = 0; x < 60; ++x) {
+            picture.setPixel(x, y, std::uint32_t(random()) | 0xFF000000u);
+            translucent.setPixel(x, y, std::uint32_t(random()) | (x % 4 == 0 ? 0xFF000000u : 0));
+        }
+    QImage background(120, 90, QImage::Format_RGB32);
+    for (int y = 0; y < 90; ++y)
+        for (int x = 0; x < 120; ++x)
+            background.setPixel(x, y, 0xFF000000u | std::uint32_t(x * 2) << 8 | std::uint32_t(y));
+
+    struct TDraw {
+        const char* Step;
+        QImage* Picture;
+        float Zoom, PanX;
+        TRect Update;
+        float Angle;
+        int Sx;
+        bool EllipseClip;
+    };
+    const TRect all {-32000, -32000, 32000, 32000};
+    const TDraw draws[] = {
+        {"first", &picture, 1.5f, 0, all, 0, 0, false},
+        {"again", &picture, 1.5f, 0, all, 0, 0, false},
+        {"only part updated", &picture, 1.5f, 0, {20, 10, 50, 40}, 0, 0, false},
+        {"clipped to an ellipse", &picture, 1.5f, 0, all, 0, 0, true},
+        {"panned", &picture, 1.5f, 7.25f, all, 0, 0, false},
+        {"zoomed", &picture, 2.5f, 7.25f, all, 0, 0, false},
+        {"turned", &picture, 2.5f, 7.25f, all, 17, 0, false},
+        {"other part of the picture", &picture, 2.5f, 7.25f, all, 17, 9, false},
+        {"pixels changed", &picture, 2.5f, 7.25f, all, 17, 9, false},
+        {"translucent picture", &translucent, 2.5f, 7.25f, all, 17, 9, false},
+        {"frame far outside", &picture, 2.5f, 500, all, 0, 0, false},
+    };
+    for (int threshold : {0, 1}) {
+        TBitmapDrawContext::ThreadingThreshold = threshold;
+        TSampledPicture samples;
+        for (const TDraw& d : draws) {
+            SCOPED_TRACE(std::string(d.Step) + (threshold ? " two threads" : " one thread"));
+            if (std::string(d.Step) == "pixels changed")
+                picture.setPixel(30, 20, 0xFF00FF00u + std::uint32_t(threshold));
+            QImage kept = background, fresh = background;
+            for (QImage* target : {&kept, &fresh}) {
+                TBitmapDrawContext ctx(target);
+                ctx.SetUpdateRect(d.Update);
+                ctx.Transformation().Translate(-d.PanX, 0);
+                ctx.Transformation().Scale(d.Zoom, d.Zoom);
+                if (d.EllipseClip)
+                    ctx.ClipEllipse(TRegionMode::And, 0, 40, 30, 30, 25);
+                if (target == &kept)
+                    ctx.DrawImageSampled(samples, *d.Picture, d.Sx, 3, 40, 36, 30, 25, 40, 30, d.Angle);
+                else
+                    ctx.DrawImage(*d.Picture, d.Sx, 3, 40, 36, 30, 25, 40, 30, d.Angle);
+                if (d.EllipseClip)
+                    ctx.RestoreClip();
+            }
+            // Every step but the last draws something.
+            EXPECT_EQ(fresh != background, d.PanX < 100);
+            EXPECT_EQ(kept, fresh);
+        }
+    }
+}
+
 TEST_F(BitmapContextTest, PictureSlotsRejectBadSourcesTargetsAndMappings)
 {
     const QImage source = Filled(10, 10, 0xFF000000u);

@@ -109,3 +109,20 @@ TEST(FontCache, DeviceMetricsAreRoundedPerValue)
     EXPECT_EQ(m.InternalLeading, 14);
     EXPECT_EQ(m.ExternalLeading, 4);
 }
+
+TEST(FontCache, SizedFacesComeAtTheSizeAskedForAlsoWhenKeptOnesAreDropped)
+{
+    const TFontInfo& info = FontCache().Lookup(Named(QStringLiteral("Arial")));
+    ASSERT_TRUE(info.RawFont().isValid());
+    const double base = info.RawFont().pixelSize();
+    // More sizes than are kept, asked for twice over in a changing order, so
+    // sizes are found, moved and dropped.
+    const double sizes[] = {7, 12.5, 30, 7, 64, 9, 10, 11, 13, 14, 15, 16, 12.5, 7, 200, 30, 1};
+    for (double size : sizes) {
+        const QRawFont sized = info.SizedRawFont(size);
+        EXPECT_DOUBLE_EQ(sized.pixelSize(), size);
+        EXPECT_EQ(sized.familyName(), info.RawFont().familyName());
+    }
+    // The shared face itself keeps its size.
+    EXPECT_DOUBLE_EQ(info.RawFont().pixelSize(), base);
+}

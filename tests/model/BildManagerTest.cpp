@@ -15,6 +15,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <limits>
 #include <random>
@@ -343,8 +344,8 @@ TEST_F(BildManagerTest, DecodedWindowShrinksUnderMemoryPressureButNotBelowEight)
         decoded += Store->Item(i).Bitmap.isNull() ? 0 : 1;
     EXPECT_EQ(decoded, TBildmanager::MinWindow);
 
-    // Loaded into a store with a window of 10, the items behind it get
-    // their final preview without keeping a bitmap.
+    // Loaded, every item gets its final preview and keeps no bitmap: the
+    // full decoding waits until a view asks for the picture.
     TMemoryContainer project;
     Store->SaveToDataFile(project.Writer(), QStringLiteral("B"));
     auto small = std::make_shared<TFakeMemory>();
@@ -355,7 +356,7 @@ TEST_F(BildManagerTest, DecodedWindowShrinksUnderMemoryPressureButNotBelowEight)
     for (int i = 0; i < loaded.Count(); ++i) {
         SCOPED_TRACE(i);
         const TBildManagerListItem& item = loaded.Item(i);
-        EXPECT_EQ(item.Bitmap.isNull(), i >= 10);
+        EXPECT_TRUE(item.Bitmap.isNull());
         EXPECT_EQ(QSize(item.PicWidth, item.PicHeight), QSize(8, 8));
         EXPECT_EQ(item.Thumbnail.size(), QSize(192, 192));
         EXPECT_FALSE(item.ThumbnailVorlaeufig);
@@ -752,6 +753,92 @@ TEST_F(BildManagerTest, CorruptPictureStaysStoredButDrawsNothing)
     loaded.LoadFromDataFile(project.Reader(), QStringLiteral("B"));
     for (int i = 0; i < loaded.Count(); ++i)
         EXPECT_EQ(loaded.Item(i).File, garbage);
+}
+
+TEST_F(BildManagerTest, LoadingOnWorkersGivesWhatOneThreadGives)
+{
+    // Plain pictures, an oversized one (reduced while loading), a damaged
+    // one and an item without bytes, so every way through loading is taken.
+    const int plain = Store->AddFile(JpegFile(QStringLiteral("a.jpg"), 300, 200));
+    Store->AddFile(FileWith(QStringLiteral("b.png"), Encoded(Quadrants(40, 90), "png")));
+    Store->AddFile(JpegFile(QStringLiteral("c.jpg"), 64, 48));
+    Store->AddFile(FileWith(QStringLiteral("broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 cut short")));
+    Store->AddFile(Dir.filePath(QStringLiteral("missing.jpg")));
+    for (int i = 0; i < 20; ++i)
+        Store->AddFile(JpegFile(QStringLiteral("p%1.jpg").arg(i), 50 + i, 40));
+    TMemoryContainer project;
+    Store->SaveToDataFile(project.Writer(), QStringLiteral("B"));
+    // An older project holding a picture beyond the size limit.
+    const QByteArray oversized = Encoded(Quadrants(2600, 1600), "jpeg", 80);
+    TMemoryContainer withBig;
+    {
+        TCustomDataFile& w = withBig.Writer();
+        w.WriteInteger(QStringLiteral("B"), QStringLiteral("Anzahl"), 1);
+        w.WriteInteger(QStringLiteral("B/Bild0"), QStringLiteral("RefCount"), 1);
+        w.WriteInteger(QStringLiteral("B/Bild0"), QStringLiteral("RefIndex"), 1000);
+        w.WriteBuffer(QStringLiteral("B/Bild0"), QStringLiteral("File"), oversized);
+    }
+
+    std::vector<std::unique_ptr<TBildmanager>> stores;
+    for (int threads : {0, 1, 2, 5}) {
+        SCOPED_TRACE(threads);
+        TRecordingOutput output;
+        InfoAusgabe().SetOutput(&output);
+        auto store = std::make_unique<TBildmanager>(Memory);
+        store->LoadThreads = threads;
+        store->LoadFromDataFile(project.Reader(), QStringLiteral("B"));
+        store->LoadFromDataFile(withBig.Reader(), QStringLiteral("B"));
+        InfoAusgabe().SetOutput(nullptr);
+        ASSERT_EQ(store->Count(), Store->Count() + 1);
+        ASSERT_EQ(output.Shown.size(), store->Count());
+        for (int i = 0; i < output.Shown.size(); ++i)
+            EXPECT_EQ(output.Shown[i], QStringLiteral("Bild %1 wird geladen").arg(i < Store->Count() ? i + 1 : 1));
+        // The pictures of the project are not decoded in full until asked.
+        for (int i = 0; i < Store->Count(); ++i)
+            EXPECT_TRUE(store->Item(i).Bitmap.isNull()) << i;
+        const TBildManagerListItem& reduced = store->Item(store->Count() - 1);
+        EXPECT_LE(PixelCount(QSize(reduced.PicWidth, reduced.PicHeight)), TBildmanager::ReduceThreshold);
+        EXPECT_NE(reduced.File, oversized);
+        EXPECT_EQ(store->GetBitmap(plain).size(), QSize(300, 200));
+        stores.push_back(std::move(store));
+    }
+    const TBildmanager& one = *stores.front();
+    for (std::size_t s = 1; s < stores.size(); ++s)
+        for (int i = 0; i < one.Count(); ++i) {
+            SCOPED_TRACE(i);
+            const TBildManagerListItem& x = one.Item(i);
+            const TBildManagerListItem& y = stores[s]->Item(i);
+            EXPECT_EQ(y.RefIndex, x.RefIndex);
+            EXPECT_EQ(QSize(y.PicWidth, y.PicHeight), QSize(x.PicWidth, x.PicHeight));
+            EXPECT_EQ(y.File, x.File);
+            EXPECT_EQ(y.Thumbnail, x.Thumbnail) << "previews differ with " << s;
+            EXPECT_EQ(y.ThumbnailVorlaeufig, x.ThumbnailVorlaeufig);
+        }
+}
+
+TEST_F(BildManagerTest, AFailedLoadRaisesAsAddingDoesAndStopsItsWorkers)
+{
+    for (int i = 0; i < 6; ++i)
+        Store->AddFile(JpegFile(QStringLiteral("p%1.jpg").arg(i), 40, 30));
+    TMemoryContainer project;
+    Store->SaveToDataFile(project.Writer(), QStringLiteral("B"));
+
+    // Every decoding runs out of memory, on the workers as on the loading
+    // thread: the first picture gives up after its retries, as when a
+    // picture is added.
+    std::atomic<int> calls {0};
+    TBildmanager store(Memory);
+    store.Decoder = [&](const QByteArray&, const TDecodeOptions&) {
+        ++calls;
+        return TDecodedPicture {TPictureStatus::OutOfMemory, QImage(), false};
+    };
+    try {
+        store.LoadFromDataFile(project.Reader(), QStringLiteral("B"));
+        ADD_FAILURE() << "no error";
+    } catch (const Exception& e) {
+        EXPECT_THAT(e.message().toStdString(), HasSubstr("konnte nicht geladen werden"));
+    }
+    EXPECT_EQ(store.Count(), 0);
 }
 
 TEST_F(BildManagerTest, FilesOf2GiBAreRefused)

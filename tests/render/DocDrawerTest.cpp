@@ -423,4 +423,114 @@ TEST_F(DocDrawerTest, TextShadowBuiltOnceAt150Dpi)
     EXPECT_EQ(text->ShadowBitmap()->Width(), 366);
 }
 
+TEST_F(DocDrawerTest, KeptTextLayoutsFollowEveryChangeOfTheText)
+{
+    // Each step changes the text, then the page drawn with the kept
+    // layouts must equal the page drawn from fresh ones, pixel by pixel.
+    const QString hallo = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs48 Hallo Welt am See}");
+    const QString other = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Times New Roman;}}\\f0\\fs60 Andere Worte}");
+    TFBPage* page = AddPage();
+    TFBTextElement* text = Add<TFBTextElement>(page, 50, 40, 40, 30);
+    TFBTextElement* twin = Add<TFBTextElement>(page, 50, 70, 40, 10);
+    text->SetRTF(hallo);
+    twin->SetRTF(hallo);
+    text->SetHasShadow(true);
+    struct {
+        const char* Step;
+        std::function<void()> Change;
+    } const steps[] = {
+        {"first draw", [] {}},
+        {"edited", [&] { text->SetRTF(other); }},
+        {"narrower, lines break elsewhere", [&] { text->Width = 22; }},
+        {"undone", [&] { text->SetRTF(hallo); text->Width = 40; }},
+        {"taller and turned", [&] { text->Height = 50; text->Angle = 30; }},
+        {"zoomed", [&] { Scale = 9; }},
+        {"twin edited alone", [&] { twin->SetRTF(other); }},
+        {"broken RTF shows what was read", [&] { text->SetRTF(QStringLiteral("{\\rtf1\\ansi Nur dies {")); }},
+    };
+    QImage previous;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Step);
+        step.Change();
+        const QImage kept = RenderPage(page, false, 0);
+        EXPECT_GT(GetDocumentDrawer().TextLayoutCount(), 0);
+        GetDocumentDrawer().ClearTextLayouts();
+        text->ShadowDirty = true;
+        const QImage fresh = RenderPage(page, false, 0);
+        EXPECT_EQ(kept, fresh);
+        if (!previous.isNull() && previous.size() == kept.size()) {
+            EXPECT_NE(kept, previous) << "the step changed nothing visible";
+        }
+        previous = kept;
+    }
+}
+
+TEST_F(DocDrawerTest, KeptPictureSamplesFollowEveryChangeOfFramePictureAndMapping)
+{
+    // Each step changes something, then the page drawn with the kept
+    // samples must equal the page drawn with none, pixel by pixel.
+    QImage photo(80, 60, QImage::Format_RGB32);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 80; ++x)
+            photo.setPixel(x, y, qRgb(x * 3, y * 4, (x * y) % 256));
+    TFBPage* page = AddPage();
+    TFBPictureElement* frame = Add<TFBPictureElement>(page, 40, 35, 50, 40);
+    frame->SetRefIndex(Doc.Bildmanager().AddBitmap(photo));
+    TFBPictureElement* other = Picture(page, 80, 60, 20, 20, Qt::blue);
+    const int original = frame->RefIndex();
+    TBildmanager& store = Doc.Bildmanager();
+    store.IncRefCount(original); // held by the undo step below
+    struct {
+        const char* Step;
+        std::function<void()> Change;
+    } const steps[] = {
+        {"first draw", [] {}},
+        {"moved", [&] { frame->CenterX = 45; }},
+        {"turned", [&] { frame->Angle = 20; }},
+        {"filtered", [&] {
+             frame->SetRefIndex(store.MakeUnique(frame->RefIndex()));
+             QImage changed = store.GetBitmap(frame->RefIndex()).mirrored();
+             store.ReplaceBitmap(frame->RefIndex(), changed, QStringLiteral("A "));
+         }},
+        {"undone", [&] { frame->SetRefIndex(original); }},
+        {"zoomed", [&] { Scale = 7; }},
+        {"other frame resized", [&] { other->Width = 30; }},
+    };
+    QImage previous;
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Step);
+        step.Change();
+        const QImage kept = RenderPage(page, false, 0);
+        EXPECT_GT(GetDocumentDrawer().PictureSampleBytes(), 0u);
+        GetDocumentDrawer().ClearPictureSamples();
+        const QImage fresh = RenderPage(page, false, 0);
+        EXPECT_EQ(kept, fresh);
+        if (!previous.isNull() && previous.size() == kept.size()) {
+            EXPECT_NE(kept, previous) << "the step changed nothing visible";
+        }
+        previous = kept;
+    }
+    // Printed pages keep no samples.
+    GetDocumentDrawer().ClearPictureSamples();
+    RenderPage(page, true, 0);
+    EXPECT_EQ(GetDocumentDrawer().PictureSampleBytes(), 0u);
+}
+
+TEST_F(DocDrawerTest, KeptPictureSamplesStayWithinTheirBudget)
+{
+    // Six page-sized frames at 10 pixels per millimetre: 3.2 MB of samples
+    // each, more than the budget holds together.
+    TFBPage* page = AddPage();
+    const QColor colors[] = {Qt::red, Qt::green, Qt::blue, Qt::cyan, Qt::magenta, Qt::yellow};
+    for (const QColor& c : colors)
+        Picture(page, 50, 40, 100, 80, c);
+    Scale = 10;
+    GetDocumentDrawer().ClearPictureSamples();
+    const QImage kept = RenderPage(page, false, 0);
+    EXPECT_GT(GetDocumentDrawer().PictureSampleBytes(), 0u);
+    EXPECT_LE(GetDocumentDrawer().PictureSampleBytes(), TDocumentDrawer::MinSampleBudget);
+    EXPECT_EQ(At(kept, 50, 40), QColor(Qt::yellow));
+    EXPECT_EQ(RenderPage(page, false, 0), kept);
+}
+
 } // namespace

@@ -84,7 +84,7 @@ const TokenCase kTokenCases[] = {
     {"DoubleQuoteWordsAnyCase", R"({\rtf1 \LDBLQUOTE x\rdblquote\RDBLQUOTE})",
      {"W:\u201Cx\u201D\u201D"}},
     {"OtherSymbolWordsExactCase", R"({\rtf1 a\bullet b\Bullet c\lquote\rquote\endash\emdash})",
-     {"W:a\u2022b", "W:c\u2018\u2019\u2013\u2014"}},
+     {"W:a\u2022bc\u2018\u2019\u2013\u2014"}},
     {"EscapedBracesAndBackslash", R"({\rtf1 \{x\}\\})", {"W:{x}\\"}},
     {"ControlWordsAreCaseFolded", R"({\rtf1 A\PAR B})", {"W:A", "P", "W:B"}},
     {"Tab", R"({\rtf1 a\tab b})", {"W:a", "S:\" \"", "W:b"}},
@@ -92,10 +92,19 @@ const TokenCase kTokenCases[] = {
     {"Field", R"({\rtf1 {\field{\*\fldinst PAGE}{\fldrslt 3}} x})",
      {"F:<PAGE>|PAGE", "S:\" \"", "W:x"}},
     {"Alignment", R"({\rtf1\pard\qc A\par\qr B\qj\ql})", {"A0", "A1", "W:A", "P", "A2", "W:B", "A3", "A0"}},
-    {"UnicodeShowsFallback", R"({\rtf1 \u8364?})", {"W:?"}},
-    {"UnknownWordsIgnored", R"({\rtf1\ansi\ansicpg1252\viewkind4\uc1 x\lang1031 y})", {"W:x", "W:y"}},
+    // A Unicode escape replaces its fallback characters: one by default, a
+    // hex escape counts as one, \ucN holds to the end of its group, and the
+    // fallback ends at the next control word.
+    {"UnicodeReplacesFallback", R"({\rtf1 \u8364?x})", {"W:\u20ACx"}},
+    {"UnicodeNegativeAndSurrogates", R"({\rtf1 a\u-10179?\u-8704?b})", {"W:a\U0001F600b"}},
+    {"UnicodeFallbackCounts",
+     R"({\rtf1{\uc2 \u321\'a3L\u243 oo}\u378\'9fz \uc0 \u380 x\u8364\b0 ?})",
+     {"W:\u0141\u00F3\u017Az", "S:\" \"", "W:\u017Cx\u20AC?"}},
+    {"UnicodeOutsideTheBody", R"({\rtf1{\fonttbl{\f0 A\u8364?b;}}\f0 x})", {"W:x"}},
+    // A control word that changes nothing does not cut the word.
+    {"UnknownWordsIgnored", R"({\rtf1\ansi\ansicpg1252\viewkind4\uc1 x\lang1031 y})", {"W:xy"}},
     // The four bytes after \bin4 are "}{\}" and must not count as braces.
-    {"BinarySkippedByCount", R"({\rtf1 a{\bin4 }{\}}b})", {"W:a", "W:b"}},
+    {"BinarySkippedByCount", R"({\rtf1 a{\bin4 }{\}}b})", {"W:ab"}},
     {"BinaryLongerThanInput", R"({\rtf1 a}\bin99 xy)", {"W:a"}},
     {"CodePagePerCharset",
      R"({\rtf1{\fonttbl{\f0\fcharset204 Courier New;}{\f1\fcharset238 Arial;}{\f2\fcharset161 Arial;}})"
@@ -372,7 +381,7 @@ TEST(RTFParser, SetTextStartsFromScratch)
     const char* text = R"({\rtf1 Hallo\cf1 Welt\f0 x\plain y {\field{\*\fldinst PAGE}}\par})";
     TRTFTokenReader fresh;
     Read(fresh, text);
-    ASSERT_EQ(fresh.Tokens().size(), 6u);
+    ASSERT_EQ(fresh.Tokens().size(), 3u);
 
     for (const char* leftover : kLeftovers) {
         SCOPED_TRACE(leftover);

@@ -13,8 +13,10 @@
 #include "editor/ui/BildRahmen.h"
 #include "editor/ui/KalenderPropDlg.h"
 #include "editor/ui/SFormBild.h"
+#include "editor/ui/SFormDlgRTFText.h"
 #include "editor/ui/SFormFarbFlaeche.h"
 #include "editor/ui/SFormKalender.h"
+#include "editor/ui/SFormSeiten.h"
 #include "imaging/ui/DlgFilter.h"
 #include "imaging/ui/DlgRoteAugen.h"
 #include "model/ZadoveroDocument.h"
@@ -73,6 +75,10 @@ const std::vector<TFormEntry>& FormCatalog()
          [](TFormStandIns& s) -> P { return std::make_unique<TSFormBild>(s.Caster.get(), s.Page.get()); }},
         {QStringLiteral("TSFormFarbFlaeche"),
          [](TFormStandIns& s) -> P { return std::make_unique<TSFormFarbFlaeche>(s.Caster.get(), s.Page.get()); }},
+        {QStringLiteral("TSFormDlgRTFText"),
+         [](TFormStandIns& s) -> P { return std::make_unique<TSFormDlgRTFText>(s.Caster.get(), s.Page.get()); }},
+        {QStringLiteral("TSFormSeiten"),
+         [](TFormStandIns& s) -> P { return std::make_unique<TSFormSeiten>(s.Caster.get(), s.Page.get()); }},
         {QStringLiteral("TSFormKalender"),
          [](TFormStandIns& s) -> P { return std::make_unique<TSFormKalender>(s.Caster.get(), s.Page.get()); }},
         {QStringLiteral("TKalenderPropDlg"),

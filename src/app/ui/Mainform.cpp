@@ -24,8 +24,10 @@
 #include "editor/ui/AutoFillDlg.h"
 #include "editor/ui/ClipboardPort.h"
 #include "editor/ui/SFormBild.h"
+#include "editor/ui/SFormDlgRTFText.h"
 #include "editor/ui/SFormFarbFlaeche.h"
 #include "editor/ui/SFormKalender.h"
+#include "editor/ui/SFormSeiten.h"
 #include "editor/ui/SplitterGrip.h"
 #include "editor/ui/ZadoveroMainview.h"
 #include "imaging/ui/RetouchDialogRunner.h"
@@ -140,6 +142,7 @@ TMaster::TMaster(QWidget* parent)
         autoFill(files, PictureBrowser->List()->Folder());
     });
     connect(PictureBrowser->List(), &TThumbnailListview::AutoFillRequested, this, autoFill);
+    SFormSeiten->AppendMenuAction(mnuAutomatischFuellen);
     ConnectProjectCommands();
     UpdatePageLabel();
     UpdateTools();
@@ -722,7 +725,8 @@ TFilterRunner PictureFilterRunner()
 
 void TMaster::CreatePanels()
 {
-    enum { tabBild = 2, tabFarbflaeche = 3, tabKalender = 4 };
+    enum { tabText = 1, tabBild = 2, tabFarbflaeche = 3, tabKalender = 4 };
+    SFormText = new TSFormDlgRTFText(FMulticaster.get(), pagecontrolBottom->widget(tabText));
     SFormBild = new TSFormBild(FMulticaster.get(), pagecontrolBottom->widget(tabBild));
     SFormFarbFlaeche = new TSFormFarbFlaeche(FMulticaster.get(), pagecontrolBottom->widget(tabFarbflaeche));
     SFormKalender = new TSFormKalender(FMulticaster.get(), pagecontrolBottom->widget(tabKalender));
@@ -732,6 +736,11 @@ void TMaster::CreatePanels()
     SFormFarbFlaeche->SetSelectionQuery(selection);
     SFormKalender->SetSelectionQuery(selection);
     SFormBild->SetFilterRunner(PictureFilterRunner());
+    enum { tabSeiten = 0 };
+    SFormSeiten = new TSFormSeiten(FMulticaster.get(), pagecontrolBottom->widget(tabSeiten));
+    SFormSeiten->SetStructureChangeHook([this] { BeforeStructureChange(); });
+    SFormSeiten->SetDocument(FDocument.get());
+    SFormSeiten->SelectView(0);
 }
 
 void TMaster::CreateMainView()
@@ -872,12 +881,16 @@ void TMaster::OnElementChanged(const void* sender, TFBElement* element, TFBPage*
         SFormBild->ElementChanged(page, element);
     if (SFormFarbFlaeche && sender != SFormFarbFlaeche)
         SFormFarbFlaeche->ElementChanged(page, element);
+    if (SFormSeiten && sender != SFormSeiten)
+        SFormSeiten->Refresh();
     if (SFormKalender && sender != SFormKalender)
         SFormKalender->ElementChanged(page, element);
     // A calendar's page is named after its month, which the calendar
     // panel moves.
     if (dynamic_cast<const TFBKalenderElement*>(element))
         UpdatePageLabel();
+    if (SFormText && sender != SFormText)
+        SFormText->ElementChanged(page, element);
 }
 
 void TMaster::OnViewChanged(const void* sender, int viewIndex)
@@ -890,6 +903,8 @@ void TMaster::OnViewChanged(const void* sender, int viewIndex)
         FMainView->ShowView(viewIndex);
         FMainView->viewport()->update();
     }
+    if (SFormSeiten && sender != SFormSeiten)
+        SFormSeiten->SelectView(viewIndex);
     if (FDocument->IsKalender())
         RefreshLayoutList();
     InfoAusgabe().SetStatus(QString());
@@ -900,6 +915,8 @@ void TMaster::OnPagesChanged(const void* sender)
 {
     if (sender != FMainView)
         FMainView->AfterStructureChange();
+    if (SFormSeiten && sender != SFormSeiten)
+        SFormSeiten->RebuildStrip();
     UpdatePageLabel();
 }
 
@@ -938,6 +955,13 @@ void TMaster::StepHistory(bool redo)
     // The step may have added or removed pages.
     FMainView->AfterStructureChange();
     FMainView->viewport()->update();
+    if (SFormSeiten) {
+        // An undone step names no page to the strip: every preview is made again.
+        SFormSeiten->DropCache();
+        SFormSeiten->RebuildStrip();
+        // The step may have gone back to another view.
+        SFormSeiten->SelectView(FMainView->ViewIndex());
+    }
     UpdatePageLabel();
     UpdateTools();
 }
@@ -968,17 +992,25 @@ void TMaster::BeforeStructureChange()
         SFormFarbFlaeche->SetElement(nullptr);
     if (SFormKalender)
         SFormKalender->SetElement(nullptr);
+    if (SFormText)
+        SFormText->SetElement(nullptr);
 }
 
 void TMaster::RefreshAfterShadowChange()
 {
     FMainView->viewport()->update();
+    if (SFormSeiten)
+        SFormSeiten->DropCache();
 }
 
 void TMaster::RefreshAfterProjectChange()
 {
     FMainView->SetDocument(FDocument.get());
     FMainView->viewport()->update();
+    if (SFormSeiten) {
+        SFormSeiten->SetDocument(FDocument.get());
+        SFormSeiten->SelectView(0);
+    }
     UpdatePageLabel();
     RefreshLayoutList();
 }
@@ -999,8 +1031,12 @@ void TMaster::UpdateTools()
             SFormBild->SetElement(static_cast<TFBPictureElement*>(element));
         else if (tab == int(TPropertyTab::Farbflaeche))
             SFormFarbFlaeche->SetElement(element);
-        SFormKalender->SetElement(tab == int(TPropertyTab::Kalender) ? static_cast<TFBKalenderElement*>(element)
-                                                                     : nullptr);
+        SFormKalender->SetElement(tab == int(TPropertyTab::Kalender) ? static_cast<TFBKalenderElement*>(element) : nullptr);
+    }
+    if (SFormText) {
+        auto* text = tab == int(TPropertyTab::Text) ? static_cast<TFBTextElement*>(FMainView->Selection()) : nullptr;
+        if (text != SFormText->Element() || !text)
+            SFormText->SetElement(text, text && FMainView->Controller().TakeFreshText(text));
     }
     ApplyCommandState();
 }

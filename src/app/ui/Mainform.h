@@ -37,6 +37,8 @@ class TMulticaster;
 class TSFormBild;
 class TSFormFarbFlaeche;
 class TSFormKalender;
+class TSFormDlgRTFText;
+class TSFormSeiten;
 class TWindowInfoOutput;
 
 // The main window: tool bar, title panel, the left tabs, the spread view
@@ -265,6 +267,8 @@ private:
     TSFormBild* SFormBild = nullptr;
     TSFormFarbFlaeche* SFormFarbFlaeche = nullptr;
     TSFormKalender* SFormKalender = nullptr;
+    TSFormDlgRTFText* SFormText = nullptr;
+    TSFormSeiten* SFormSeiten = nullptr;
 
     std::unique_ptr<TFBDocument> FDocument;
     std::unique_ptr<TMulticaster> FMulticaster;

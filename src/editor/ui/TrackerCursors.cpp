@@ -104,16 +104,21 @@ qreal SaneRatio(qreal ratio)
 
 } // namespace
 
-QPixmap TrackerCursorPixmap(int cursorId, qreal devicePixelRatio)
+QPixmap BlankCursorPixmap(qreal devicePixelRatio)
 {
-    if (cursorId < crTrackTurn || cursorId > crTrackTurn1)
-        return QPixmap();
     const qreal ratio = SaneRatio(devicePixelRatio);
     const int side = int(std::ceil(kTrackerCursorSize * ratio));
     QPixmap pixmap(side, side);
     pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
+    return pixmap;
+}
 
+QPixmap TrackerCursorPixmap(int cursorId, qreal devicePixelRatio)
+{
+    if (cursorId < crTrackTurn || cursorId > crTrackTurn1)
+        return QPixmap();
+    QPixmap pixmap = BlankCursorPixmap(devicePixelRatio);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
     DrawTurningArrow(p);

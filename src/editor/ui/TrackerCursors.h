@@ -19,5 +19,9 @@ inline constexpr int kTrackerCursorSize = 32;
 // of at least 1 counts as 1, one above 8 as 8.
 QPixmap TrackerCursorPixmap(int cursorId, qreal devicePixelRatio = 1.0);
 
+// A transparent picture to draw a cursor on: kTrackerCursorSize logical
+// pixels square at the ratio, taken as for TrackerCursorPixmap.
+QPixmap BlankCursorPixmap(qreal devicePixelRatio);
+
 // Any other number, crTrackNone included, gives the arrow cursor.
 QCursor TrackerCursor(int cursorId, qreal devicePixelRatio = 1.0);
