@@ -12,6 +12,7 @@
 #include "model/ZadoveroDocument.h"
 #include "richtext/RTFDrawer.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainterPath>
 
@@ -188,10 +189,35 @@ void TDocumentDrawer::KeepWithinBudget(const TFBPictureElement* drawn, std::size
     FSampleBytes = bytes;
 }
 
-TDocumentDrawer& GetDocumentDrawer()
+namespace {
+
+TDocumentDrawer& TheDrawer()
 {
     static TDocumentDrawer drawer;
     return drawer;
+}
+
+bool CachesReleaseRegistered = false;
+
+// Laid-out texts hold font engines that belong to the application object:
+// freed at static destruction they would reach Qt's per-thread font state
+// after it is gone. The caches go with the application, like the font cache.
+void ReleaseDrawerCaches()
+{
+    TheDrawer().ClearTextLayouts();
+    TheDrawer().ClearPictureSamples();
+    CachesReleaseRegistered = false;
+}
+
+} // namespace
+
+TDocumentDrawer& GetDocumentDrawer()
+{
+    if (!CachesReleaseRegistered && QCoreApplication::instance()) {
+        qAddPostRoutine(ReleaseDrawerCaches);
+        CachesReleaseRegistered = true;
+    }
+    return TheDrawer();
 }
 
 void TDocumentDrawer::DrawSpread(TFBDocument& document, TDrawContext& context, int quality,

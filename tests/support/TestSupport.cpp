@@ -57,3 +57,13 @@ extern "C" const char* __lsan_default_suppressions()
 {
     return "leak:libx265.so\n";
 }
+
+// The JPEG library that Qt's image plugin loads at run time keeps
+// thread-local data; the sanitizer's bookkeeping of such blocks from
+// __tls_get_addr misreads it and its leak scan crashes at exit. Without
+// the interception the scan still runs and reports every leak; it only
+// no longer takes those blocks as roots.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
