@@ -8,6 +8,7 @@
 // (16.7 ms) on top of its repaint.
 #include "BenchDocument.h"
 #include "BenchSupport.h"
+#include "BenchView.h"
 #include "base/ServiceSlot.h"
 #include "calendar/Kalender.h"
 #include "editor/KalenderPanel.h"
@@ -25,19 +26,14 @@
 
 namespace {
 
-constexpr int kClientW = 1600;
-constexpr int kClientH = 1000;
+constexpr int kClientW = TBenchView::ClientW;
+constexpr int kClientH = TBenchView::ClientH;
 constexpr int kA4Calendar = 61;
 
-struct TCalendarBench {
+struct TCalendarBench : TBenchView {
     TUndoManager Undo;
     TServiceSlot<TUndoManager>::TInstall UndoSlot {[this]() -> TUndoManager& { return Undo; }};
     TFBDocument Doc;
-    TScrollModel Scroll;
-    TViewMapping Mapping {Scroll};
-    QImage Bitmap {OffscreenBitmapSize(QSize(), QSize(kClientW, kClientH)), QImage::Format_RGB32};
-    TBitmapDrawContext Dc {&Bitmap};
-    TMainViewPainter Painter;
     TMulticaster Caster;
     int View = 0;   // the view's address as a receiver
     int Sender = 0; // the dialog's or the panel's
@@ -64,34 +60,12 @@ struct TCalendarBench {
         Paint(kNoUpdateRect);
     }
 
-    void Paint(const TRect& update)
-    {
-        TMainViewPainter::TScene scene;
-        scene.Mapping = &Mapping;
-        Painter.Paint(Dc, scene, update);
-    }
-
     // What the view repaints for the notices: the rectangles of the
     // reported elements on the shown page, merged.
     void RepaintReported()
     {
-        Mapping.SetupTransformation();
-        const std::vector<TFBPage*> pages = Mapping.Pages();
-        bool any = false;
         TRect area;
-        for (const TFBElement* el : Reported) {
-            if (std::find(pages.begin(), pages.end(), el->Page) == pages.end())
-                continue;
-            const TRect r = Mapping.ElementWindowRect(el);
-            if (!any)
-                area = r;
-            area.Left = std::min(area.Left, r.Left);
-            area.Top = std::min(area.Top, r.Top);
-            area.Right = std::max(area.Right, r.Right);
-            area.Bottom = std::max(area.Bottom, r.Bottom);
-            any = true;
-        }
-        if (any)
+        if (MergedWindowRect(Reported, true, area))
             Paint(area);
         Reported.clear();
     }

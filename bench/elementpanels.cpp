@@ -7,6 +7,7 @@
 // well inside one frame of a 60 Hz screen (16.7 ms).
 #include "BenchDocument.h"
 #include "BenchSupport.h"
+#include "BenchView.h"
 #include "editor/ElementPanels.h"
 #include "editor/MainViewPainter.h"
 #include "editor/Multicaster.h"
@@ -22,16 +23,11 @@
 
 namespace {
 
-constexpr int kClientW = 1600;
-constexpr int kClientH = 1000;
+constexpr int kClientW = TBenchView::ClientW;
+constexpr int kClientH = TBenchView::ClientH;
 
-struct TPanelBench {
+struct TPanelBench : TBenchView {
     TFBDocument Doc;
-    TScrollModel Scroll;
-    TViewMapping Mapping {Scroll};
-    QImage Bitmap {OffscreenBitmapSize(QSize(), QSize(kClientW, kClientH)), QImage::Format_RGB32};
-    TBitmapDrawContext Dc {&Bitmap};
-    TMainViewPainter Painter;
     TMulticaster Caster;
     int View = 0; // the view's address as a receiver
     int Panel = 0;
@@ -65,26 +61,12 @@ struct TPanelBench {
         Paint(kNoUpdateRect);
     }
 
-    void Paint(const TRect& update)
-    {
-        TMainViewPainter::TScene scene;
-        scene.Mapping = &Mapping;
-        Painter.Paint(Dc, scene, update);
-    }
-
     // The bounding rectangle of the reported frames, as the view's
     // invalidations merge into one paint.
     TRect ReportedArea()
     {
-        Mapping.SetupTransformation();
-        TRect area = Mapping.ElementWindowRect(Reported.front());
-        for (const TFBElement* el : Reported) {
-            const TRect r = Mapping.ElementWindowRect(el);
-            area.Left = std::min(area.Left, r.Left);
-            area.Top = std::min(area.Top, r.Top);
-            area.Right = std::max(area.Right, r.Right);
-            area.Bottom = std::max(area.Bottom, r.Bottom);
-        }
+        TRect area;
+        MergedWindowRect(Reported, false, area);
         return area;
     }
 };

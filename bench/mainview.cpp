@@ -8,6 +8,7 @@
 // LUMARBO_BENCH_PNG=<folder> saves each zoom's view and baseline as PNG.
 #include "BenchDocument.h"
 #include "BenchSupport.h"
+#include "BenchView.h"
 #include "editor/MainViewPainter.h"
 #include "editor/Tracker.h"
 #include "editor/ViewMapping.h"
@@ -25,16 +26,11 @@
 
 namespace {
 
-constexpr int kClientW = 1600;
-constexpr int kClientH = 1000;
+constexpr int kClientW = TBenchView::ClientW;
+constexpr int kClientH = TBenchView::ClientH;
 
-struct TViewBench {
+struct TViewBench : TBenchView {
     TFBDocument Doc;
-    TScrollModel Scroll;
-    TViewMapping Mapping {Scroll};
-    QImage Bitmap {OffscreenBitmapSize(QSize(), QSize(kClientW, kClientH)), QImage::Format_RGB32};
-    TBitmapDrawContext Dc {&Bitmap};
-    TMainViewPainter Painter;
     std::vector<TFBPictureElement*> Frames;
     std::vector<QImage> Pictures; // decoded, shared with the store
 
@@ -54,13 +50,6 @@ struct TViewBench {
         Mapping.ZoomAt(kClientW / 2, kClientH / 2, z);
         // The first paint makes the text shadows; later ones reuse them.
         Paint(kNoUpdateRect);
-    }
-
-    void Paint(const TRect& update)
-    {
-        TMainViewPainter::TScene scene;
-        scene.Mapping = &Mapping;
-        Painter.Paint(Dc, scene, update);
     }
 
     // The window rectangle of the frame nearest to the window's middle.
