@@ -11,6 +11,9 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QString>
+#include <QStringList>
+
+#include <benchmark/benchmark.h>
 
 #include <functional>
 #include <memory>
@@ -120,3 +123,18 @@ inline void BenchBuildBookSpread(TFBDocument& doc,
     }
 }
 
+// Timed: the files added one by one to a fresh picture store, as a project
+// gets them; making and freeing the store is not timed.
+inline void BenchAddFilesToFreshStore(benchmark::State& state, const QStringList& paths)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto store = std::make_unique<TBildmanager>();
+        state.ResumeTiming();
+        for (const QString& path : paths)
+            benchmark::DoNotOptimize(store->AddFile(path));
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+}

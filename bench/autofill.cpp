@@ -132,16 +132,7 @@ void BM_FillBook(benchmark::State& state)
 void BM_AddFileBare(benchmark::State& state)
 {
     const QStringList paths = CameraFiles().Paths;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto store = std::make_unique<TBildmanager>();
-        state.ResumeTiming();
-        for (const QString& path : paths)
-            benchmark::DoNotOptimize(store->AddFile(path));
-        state.PauseTiming();
-        store.reset();
-        state.ResumeTiming();
-    }
+    BenchAddFilesToFreshStore(state, paths);
     state.counters["peak_MB"] = PeakMB();
 }
 

@@ -293,16 +293,7 @@ void BM_Drop24Files(benchmark::State& state)
 void BM_AddFile24(benchmark::State& state)
 {
     const QStringList paths = DropFiles().Paths;
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto store = std::make_unique<TBildmanager>();
-        state.ResumeTiming();
-        for (const QString& path : paths)
-            benchmark::DoNotOptimize(store->AddFile(path));
-        state.PauseTiming();
-        store.reset();
-        state.ResumeTiming();
-    }
+    BenchAddFilesToFreshStore(state, paths);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "ColorAnswer.h"
 #include "FakeEditView.h"
+#include "NoticeLog.h"
 #include "editor/DragFormats.h"
 #include "editor/FrameIds.h"
 #include "editor/Multicaster.h"
@@ -54,7 +55,7 @@ public:
 
 // A document of five pages in book spreads: view 0 is page 0 alone, view
 // 1 pages 1 and 2, view 2 pages 3 and 4. The view shows view 1.
-class EditControllerTest : public testing::Test {
+class EditControllerTest : public testing::Test, public TNoticeLog {
 public:
     EditControllerTest()
     {
@@ -66,14 +67,7 @@ public:
         View->Controller = Ctl.get();
         Ctl->SetFrameIds(&Ids);
         View->Map.SetViewIndex(1);
-        TMulticaster::TReceiver r;
-        r.ElementChanged = [this](const void* sender, TFBElement* e, TFBPage* p) {
-            EXPECT_EQ(sender, View.get());
-            Changed.push_back({e, p});
-        };
-        r.ViewChanged = [this](const void*, int v) { Views.push_back(v); };
-        r.PagesChanged = [this](const void*) { ++PagesChanged; };
-        Caster.Connect(&Receiver, r);
+        Listen(Caster, View.get());
     }
 
     TFBPage* Page(int i) { return Doc.Pages.Items(i); }
@@ -119,10 +113,6 @@ public:
     TFrameIdTable Ids;
     std::unique_ptr<TFakeEditView> View;
     std::unique_ptr<TEditController> Ctl;
-    int Receiver = 0;
-    std::vector<std::pair<TFBElement*, TFBPage*>> Changed;
-    std::vector<int> Views;
-    int PagesChanged = 0;
     int Files = 0;
 };
 

@@ -4,6 +4,7 @@
 #include "editor/PageStripModel.h"
 
 #include "ColorAnswer.h"
+#include "NoticeLog.h"
 #include "base/InfoAusgabe.h"
 #include "editor/DragFormats.h"
 #include "editor/FrameIds.h"
@@ -62,7 +63,7 @@ public:
     int Closed = 0;
 };
 
-class PageStripTest : public testing::Test {
+class PageStripTest : public testing::Test, public TNoticeLog {
 public:
     PageStripTest()
     {
@@ -75,14 +76,7 @@ public:
         Strip->SetFrameIds(&Ids);
         Strip->Resize(450, 118); // cells 100 pixels wide
         Strip->SetDocument(&Doc);
-        TMulticaster::TReceiver r;
-        r.ElementChanged = [this](const void* sender, TFBElement* e, TFBPage* p) {
-            EXPECT_EQ(sender, &Sender);
-            Changed.push_back({e, p});
-        };
-        r.ViewChanged = [this](const void*, int v) { Views.push_back(v); };
-        r.PagesChanged = [this](const void*) { ++PagesChanged; };
-        Caster.Connect(&Receiver, r);
+        Listen(Caster, &Sender);
     }
 
     TFBPage* Page(int i) { return Doc.Pages.Items(i); }
@@ -146,11 +140,7 @@ public:
     TFrameIdTable Ids;
     TFakeStripHost Host;
     int Sender = 0;
-    int Receiver = 0;
     std::unique_ptr<TPageStripModel> Strip;
-    std::vector<std::pair<TFBElement*, TFBPage*>> Changed;
-    std::vector<int> Views;
-    int PagesChanged = 0;
 };
 
 TEST_F(PageStripTest, CellWidthFollowsTheStripHeight)
